@@ -1,0 +1,41 @@
+// sound.h -- sounds and music: loading, playing, volume, and the mixer.
+//
+// Ogg Vorbis files are read through the resource file layer and either
+// decoded whole into memory or kept compressed and decoded while they play
+// (streaming). Each sound has a number of play buffers (the game uses 3), so
+// that many plays of it may overlap. Our own mixer runs in the SDL audio
+// callback; when no audio device can be opened it keeps running silently,
+// advanced by the clock, so that playing tests and the ends of pieces behave
+// as they would with sound. Handles are plain pointers; nullptr is the handle
+// of a sound that failed to load: it plays nothing and is never playing.
+#pragma once
+#include <cstdint>
+
+enum class SoundLoadMode { Decode, Stream };
+
+struct Sound;
+using SoundHandle = Sound*;
+
+// Opens the audio device (unless `wantDevice` is false). When the device does
+// not open, warns once on stderr and carries on silently. True when a device is open.
+bool StartAudio(bool wantDevice);
+void StopAudio();
+// Silent mode only: advance every play to the time `nowMs` of the millisecond
+// clock (the first call only sets the starting point). Does nothing with a device.
+void UpdateSilentAudio(uint32_t nowMs);
+
+// The mode applies to sounds loaded after it is set.
+void SetSoundLoadMode(SoundLoadMode mode);
+SoundHandle LoadSound(const char* path, int playBuffers);
+// Starts a play from the beginning on a free play buffer (when all are busy,
+// the one that started first is restarted). Looped plays repeat from the start.
+void PlaySound(SoundHandle sound, bool looped);
+// Stops every play of the sound.
+void StopSound(SoundHandle sound);
+bool IsSoundPlaying(SoundHandle sound);
+// Volume on the scale 0...10000: hundredths of a decibel above -100 dB,
+// 10000 full, 0 silent. Values outside are clamped. New sounds start at 10000.
+void SetSoundVolume(SoundHandle sound, int volume);
+int GetSoundVolume(SoundHandle sound);
+// Stops and frees the sound.
+void ReleaseSound(SoundHandle sound);
