@@ -1,2 +1,80 @@
-// main.cpp -- the program's entry point.
-int main() { return 0; }
+// main.cpp -- the program's entry point: reads the command line, finds the
+// data folder and hands over to the shell.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/clock.h"
+#include "platform/input_devices.h"
+#include "shell/command_line.h"
+#include "shell/frame_pump.h"
+#include "shell/startup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The executable's folder when it holds data/, else the current folder.
+fs::path DefaultRoot() {
+    std::error_code error;
+    fs::path exe = fs::read_symlink("/proc/self/exe", error);
+    if (!error && fs::is_directory(exe.parent_path() / "data", error)) return exe.parent_path();
+    return fs::current_path(error);
+}
+
+int Fail(int status, const std::string& message) {
+    std::fprintf(stderr, "zorvatto: %s\n", message.c_str());
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CommandLine options;
+    std::string error;
+    if (!ParseCommandLine(argc, argv, options, error)) return Fail(2, error);
+    if (options.help) {
+        std::fputs(UsageText(), stdout);
+        return 0;
+    }
+
+    // Paths given on the command line are relative to where the game was started.
+    std::error_code fsError;
+    fs::path captureDir = fs::absolute(options.captureDir, fsError);
+    if (!options.inputScript.empty()) {
+        std::ifstream in(options.inputScript, std::ios::binary);
+        if (!in) return Fail(2, "cannot read the input script " + options.inputScript);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::vector<InputScriptLine> lines;
+        if (!ParseInputScript(text.str(), lines, error)) return Fail(2, options.inputScript + ": " + error);
+        UseInputScript(std::move(lines));
+    }
+    if (!options.captures.empty()) {
+        fs::create_directories(captureDir, fsError);
+        if (fsError) return Fail(1, "cannot create the capture folder " + captureDir.string());
+    }
+
+    fs::path root = options.root.empty() ? DefaultRoot() : fs::path(options.root);
+    if (chdir(root.c_str()) != 0) return Fail(1, "cannot enter the game folder " + root.string());
+
+    if (options.headless) UseVirtualClock(0);
+    if (options.clockSet) PinCalendar(options.clockSeconds);
+
+    PumpRunOptions pumpOptions;
+    pumpOptions.captures = options.captures;
+    pumpOptions.captureDir = captureDir.string();
+    pumpOptions.frameLimitSet = options.frameLimitSet;
+    pumpOptions.frameLimit = options.frameLimit;
+    SetPumpRunOptions(pumpOptions);
+
+    StartSettings settings;
+    settings.headless = options.headless;
+    settings.fullScreen = !options.windowed;
+    settings.windowScale = options.scale;
+    RunShell(settings);
+}

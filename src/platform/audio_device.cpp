@@ -1,0 +1,95 @@
+// audio_device.cpp -- the SDL audio device that pulls the mix, and the clock that drives silent mode.
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "platform/mixer.h"
+#include "platform/sound.h"
+
+namespace {
+
+SDL_AudioDeviceID device = 0;
+bool warnedNoDevice = false;
+
+// Silent mode's clock: the last time seen and the part of a frame not yet played.
+bool silentClockSet = false;
+uint32_t silentLastMs = 0;
+uint64_t silentLeftover = 0;  // (ms * rate) % 1000 carried to the next call
+
+void SDLCALL AudioCallback(void*, Uint8* stream, int length) {
+    MixFrames(reinterpret_cast<int16_t*>(stream), length / static_cast<int>(kOutputChannels * sizeof(int16_t)));
+}
+
+// A machine without sound still plays the game; say so once, not every start.
+void WarnNoDevice(const char* reason) {
+    if (warnedNoDevice) return;
+    warnedNoDevice = true;
+    std::fprintf(stderr, "zorvatto: no audio device (%s); playing silently\n", reason);
+}
+
+void ResetSilentClock() {
+    silentClockSet = false;
+    silentLastMs = 0;
+    silentLeftover = 0;
+}
+
+}  // namespace
+
+void LockAudio() {
+    if (device) SDL_LockAudioDevice(device);
+}
+
+void UnlockAudio() {
+    if (device) SDL_UnlockAudioDevice(device);
+}
+
+bool StartAudio(bool wantDevice) {
+    if (device) return true;
+    ResetSilentClock();
+    if (!wantDevice) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        WarnNoDevice(SDL_GetError());
+        return false;
+    }
+    SDL_AudioSpec want{};
+    want.freq = kOutputRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = kOutputChannels;
+    want.samples = 1024;  // about 23 ms: short enough for shots to land on their frame
+    want.callback = AudioCallback;
+    SDL_AudioSpec have{};
+    // No allowed changes: SDL converts to whatever the hardware wants, so the
+    // mixer always fills 44100 Hz stereo 16-bit.
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!device) {
+        WarnNoDevice(SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    SDL_PauseAudioDevice(device, 0);
+    return true;
+}
+
+void StopAudio() {
+    if (device) {
+        // Closing waits for a callback in progress, so no mix runs after this.
+        SDL_CloseAudioDevice(device);
+        device = 0;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    ResetSilentClock();
+}
+
+void UpdateSilentAudio(uint32_t nowMs) {
+    if (device) return;
+    if (!silentClockSet) {
+        silentClockSet = true;
+        silentLastMs = nowMs;
+        return;
+    }
+    uint32_t elapsedMs = nowMs - silentLastMs;  // unsigned: right across the 2^32 wrap
+    silentLastMs = nowMs;
+    uint64_t scaled = static_cast<uint64_t>(elapsedMs) * kOutputRate + silentLeftover;
+    silentLeftover = scaled % 1000;
+    if (scaled >= 1000) AdvancePlays(static_cast<int64_t>(scaled / 1000));
+}

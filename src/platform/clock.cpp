@@ -1,0 +1,77 @@
+// clock.cpp -- real and virtual millisecond clocks, and the calendar.
+#include "platform/clock.h"
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+namespace {
+
+bool virtualClock = false;
+uint32_t virtualMs = 0;
+
+bool calendarPinned = false;
+int64_t pinnedSeconds = 0;
+uint64_t pinnedAtMs = 0;   // total milliseconds when pinned
+uint64_t totalMs = 0;      // ClockMs without the wrap, for the calendar
+uint32_t lastSeenMs = 0;
+bool seenAny = false;
+
+uint32_t RealMs() {
+    using namespace std::chrono;
+    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// Follows the wrapping clock with a 64-bit count so the calendar never jumps.
+uint64_t TotalMs() {
+    uint32_t now = ClockMs();
+    if (!seenAny) {
+        seenAny = true;
+        lastSeenMs = now;
+    }
+    totalMs += static_cast<uint32_t>(now - lastSeenMs);
+    lastSeenMs = now;
+    return totalMs;
+}
+
+}  // namespace
+
+void UseVirtualClock(uint32_t startMs) {
+    virtualClock = true;
+    virtualMs = startMs;
+    seenAny = false;
+}
+
+bool IsClockVirtual() { return virtualClock; }
+
+uint32_t ClockMs() { return virtualClock ? virtualMs : RealMs(); }
+
+void SleepMs(uint32_t ms) {
+    if (virtualClock) {
+        virtualMs += ms;
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void AdvanceVirtualClock(uint32_t ms) {
+    if (virtualClock) virtualMs += ms;
+}
+
+void PinCalendar(int64_t seconds) {
+    calendarPinned = true;
+    pinnedSeconds = seconds;
+    pinnedAtMs = TotalMs();
+}
+
+int64_t CalendarSeconds() {
+    if (!calendarPinned) return static_cast<int64_t>(std::time(nullptr));
+    return pinnedSeconds + static_cast<int64_t>((TotalMs() - pinnedAtMs) / 1000);
+}
+
+LocalDateTime LocalNow() {
+    std::time_t seconds = static_cast<std::time_t>(CalendarSeconds());
+    std::tm parts{};
+    localtime_r(&seconds, &parts);
+    return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};
+}

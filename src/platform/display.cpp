@@ -1,0 +1,136 @@
+// display.cpp -- SDL window, streaming texture and message pump.
+#include "platform/display.h"
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "platform/image.h"
+#include "platform/input_devices.h"
+
+namespace {
+
+std::vector<uint32_t> backPixels(kScreenWidth * kScreenHeight, 0xff000000u);
+Canvas backBuffer{backPixels.data(), kScreenWidth, kScreenHeight, kScreenWidth, 0, 0, kScreenWidth, kScreenHeight};
+
+bool headless = true;
+SDL_Window* window = nullptr;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* texture = nullptr;
+
+// A small star emblem for the window icon, drawn rather than loaded so the
+// window has it even when the data folder is damaged.
+SDL_Surface* MakeIcon() {
+    constexpr int kSize = 32;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return nullptr;
+    auto* pixels = static_cast<uint32_t*>(icon->pixels);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            float dx = (x + 0.5f - kSize / 2.0f) / (kSize / 2.0f);
+            float dy = (y + 0.5f - kSize / 2.0f) / (kSize / 2.0f);
+            float cross = dx * dx * dy * dy;       // small along the axes
+            float radius = dx * dx + dy * dy;
+            bool ray = cross < 0.004f && radius < 0.95f;
+            bool core = radius < 0.12f;
+            uint32_t colour = 0;
+            if (core) colour = 0xffffffffu;
+            else if (ray) colour = 0xff5fd0ffu;
+            else if (radius < 0.9f && radius > 0.78f) colour = 0xff2060c0u;
+            pixels[y * (icon->pitch / 4) + x] = colour;
+        }
+    }
+    return icon;
+}
+
+}  // namespace
+
+bool OpenDisplay(const DisplaySettings& settings, std::string& error) {
+    headless = settings.headless;
+    if (headless) return true;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot open the display: ") + SDL_GetError();
+        return false;
+    }
+    int scale = settings.windowScale < 1 ? 1 : settings.windowScale;
+    Uint32 flags = settings.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+    window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              kScreenWidth * scale, kScreenHeight * scale, flags);
+    if (!window) {
+        error = std::string("cannot open the window: ") + SDL_GetError();
+        CloseDisplay();
+        return false;
+    }
+    if (SDL_Surface* icon = MakeIcon()) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        error = std::string("cannot draw to the window: ") + SDL_GetError();
+        CloseDisplay();
+        return false;
+    }
+    SDL_RenderSetLogicalSize(renderer, kScreenWidth, kScreenHeight);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                kScreenWidth, kScreenHeight);
+    if (!texture) {
+        error = std::string("cannot create the screen texture: ") + SDL_GetError();
+        CloseDisplay();
+        return false;
+    }
+    if (settings.fullScreen) SDL_ShowCursor(SDL_DISABLE);
+    return true;
+}
+
+void CloseDisplay() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    texture = nullptr;
+    renderer = nullptr;
+    if (window) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    window = nullptr;
+}
+
+Canvas& BackBuffer() { return backBuffer; }
+
+void PresentFrame() {
+    if (headless || !texture) return;
+    SDL_UpdateTexture(texture, nullptr, backPixels.data(), kScreenWidth * 4);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+}
+
+bool PumpWindowMessages() {
+    if (headless) return false;
+    bool closed = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT:
+                closed = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed = true;
+                break;
+            case SDL_JOYDEVICEADDED:
+            case SDL_JOYDEVICEREMOVED:
+                HandleControllerEvent(static_cast<int>(event.type), event.jdevice.which);
+                break;
+            default:
+                break;
+        }
+    }
+    return closed;
+}
+
+bool SaveBackBuffer(const char* path) {
+    return SavePng(path, backPixels.data(), kScreenWidth, kScreenHeight, kScreenWidth);
+}

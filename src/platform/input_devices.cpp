@@ -1,0 +1,221 @@
+// input_devices.cpp -- keyboard and joypad state from SDL or from an input script.
+#include "platform/input_devices.h"
+
+#include <SDL.h>
+
+#include <sstream>
+
+const char* const kPadButtonNames[12] = {
+    "A", "B", "X", "Y", "left shoulder", "right shoulder",
+    "back", "start", "left stick", "right stick", "left trigger", "right trigger",
+};
+
+namespace {
+
+// Script key names in bit order; the DirectInput code each stands for.
+struct ScriptKey {
+    const char* name;
+    int code;
+    SDL_Scancode scancode;
+};
+constexpr ScriptKey kScriptKeys[] = {
+    {"UP", kKeyUp, SDL_SCANCODE_UP},       {"DOWN", kKeyDown, SDL_SCANCODE_DOWN},
+    {"LEFT", kKeyLeft, SDL_SCANCODE_LEFT}, {"RIGHT", kKeyRight, SDL_SCANCODE_RIGHT},
+    {"Z", kKeyZ, SDL_SCANCODE_Z},          {"X", kKeyX, SDL_SCANCODE_X},
+    {"ESC", kKeyEscape, SDL_SCANCODE_ESCAPE},
+};
+constexpr int kScriptKeyCount = sizeof kScriptKeys / sizeof kScriptKeys[0];
+
+bool scripted = false;
+std::vector<InputScriptLine> script;
+size_t scriptLine = 0;  // the next line not yet in force
+
+bool devicesStarted = false;
+SDL_GameController* controller = nullptr;
+SDL_Joystick* joystick = nullptr;  // a pad without a controller mapping
+
+uint32_t heldKeys = 0;  // bit per kScriptKeys entry
+uint32_t padState = 0;
+
+constexpr int kStickThreshold = 16384;
+
+void OpenFirstPad() {
+    if (controller || joystick) return;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (SDL_IsGameController(i)) {
+            controller = SDL_GameControllerOpen(i);
+            if (controller) return;
+        }
+        joystick = SDL_JoystickOpen(i);
+        if (joystick) return;
+    }
+}
+
+void ClosePad() {
+    if (controller) SDL_GameControllerClose(controller);
+    if (joystick) SDL_JoystickClose(joystick);
+    controller = nullptr;
+    joystick = nullptr;
+}
+
+uint32_t DirectionBits(bool down, bool left, bool right, bool up) {
+    return (down ? 1u : 0u) | (left ? 2u : 0u) | (right ? 4u : 0u) | (up ? 8u : 0u);
+}
+
+uint32_t ReadController() {
+    auto button = [](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(controller, b) != 0; };
+    auto axis = [](SDL_GameControllerAxis a) { return SDL_GameControllerGetAxis(controller, a); };
+    int stickX = axis(SDL_CONTROLLER_AXIS_LEFTX);
+    int stickY = axis(SDL_CONTROLLER_AXIS_LEFTY);
+    uint32_t bits = DirectionBits(button(SDL_CONTROLLER_BUTTON_DPAD_DOWN) || stickY > kStickThreshold,
+                                  button(SDL_CONTROLLER_BUTTON_DPAD_LEFT) || stickX < -kStickThreshold,
+                                  button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || stickX > kStickThreshold,
+                                  button(SDL_CONTROLLER_BUTTON_DPAD_UP) || stickY < -kStickThreshold);
+    const bool pressed[12] = {
+        button(SDL_CONTROLLER_BUTTON_A),          button(SDL_CONTROLLER_BUTTON_B),
+        button(SDL_CONTROLLER_BUTTON_X),          button(SDL_CONTROLLER_BUTTON_Y),
+        button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER), button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER),
+        button(SDL_CONTROLLER_BUTTON_BACK),       button(SDL_CONTROLLER_BUTTON_START),
+        button(SDL_CONTROLLER_BUTTON_LEFTSTICK),  button(SDL_CONTROLLER_BUTTON_RIGHTSTICK),
+        axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT) > kStickThreshold,
+        axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > kStickThreshold,
+    };
+    for (int i = 0; i < 12; ++i)
+        if (pressed[i]) bits |= 1u << (4 + i);
+    return bits;
+}
+
+uint32_t ReadJoystick() {
+    uint32_t bits = 0;
+    if (SDL_JoystickNumHats(joystick) > 0) {
+        Uint8 hat = SDL_JoystickGetHat(joystick, 0);
+        bits |= DirectionBits(hat & SDL_HAT_DOWN, hat & SDL_HAT_LEFT, hat & SDL_HAT_RIGHT, hat & SDL_HAT_UP);
+    }
+    if (SDL_JoystickNumAxes(joystick) >= 2) {
+        int x = SDL_JoystickGetAxis(joystick, 0);
+        int y = SDL_JoystickGetAxis(joystick, 1);
+        bits |= DirectionBits(y > kStickThreshold, x < -kStickThreshold, x > kStickThreshold, y < -kStickThreshold);
+    }
+    int buttons = SDL_JoystickNumButtons(joystick);
+    for (int i = 0; i < 12 && i < buttons; ++i)
+        if (SDL_JoystickGetButton(joystick, i)) bits |= 1u << (4 + i);
+    return bits;
+}
+
+}  // namespace
+
+bool ParseInputScript(const std::string& text, std::vector<InputScriptLine>& lines, std::string& error) {
+    lines.clear();
+    std::istringstream in(text);
+    std::string raw;
+    int lineNumber = 0;
+    bool any = false;
+    uint32_t lastFrame = 0;
+    while (std::getline(in, raw)) {
+        ++lineNumber;
+        if (size_t hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+        std::istringstream words(raw);
+        std::string word;
+        if (!(words >> word)) continue;
+        auto fail = [&](const std::string& why) {
+            error = "line " + std::to_string(lineNumber) + ": " + why;
+            return false;
+        };
+        char* end = nullptr;
+        unsigned long frame = std::strtoul(word.c_str(), &end, 10);
+        if (word[0] == '-' || *end != '\0' || frame > 0xffffffffUL) return fail("bad frame number '" + word + "'");
+        if (any && frame <= lastFrame) return fail("frame " + word + " does not come after frame " + std::to_string(lastFrame));
+        InputScriptLine line;
+        line.frame = static_cast<uint32_t>(frame);
+        bool sawKey = false;
+        while (words >> word) {
+            sawKey = true;
+            if (word == "-") continue;
+            bool known = false;
+            for (int k = 0; k < kScriptKeyCount; ++k) {
+                if (word == kScriptKeys[k].name) {
+                    line.keyBits |= 1u << k;
+                    known = true;
+                }
+            }
+            if (!known && word.size() > 3 && word.compare(0, 3, "PAD") == 0) {
+                std::string digits = word.substr(3);
+                int bit = std::atoi(digits.c_str());
+                if (digits.find_first_not_of("0123456789") == std::string::npos && digits.size() <= 2 && bit <= 15) {
+                    line.padBits |= 1u << bit;
+                    known = true;
+                }
+            }
+            if (!known) return fail("unknown key '" + word + "'");
+        }
+        if (!sawKey) return fail("no keys after the frame number (write - for none)");
+        lines.push_back(line);
+        lastFrame = line.frame;
+        any = true;
+    }
+    return true;
+}
+
+void UseInputScript(std::vector<InputScriptLine> lines) {
+    scripted = true;
+    script = std::move(lines);
+    scriptLine = 0;
+    heldKeys = 0;
+    padState = 0;
+}
+
+void StartInputDevices() {
+    if (scripted || devicesStarted) return;
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) return;
+    devicesStarted = true;
+    OpenFirstPad();
+}
+
+void StopInputDevices() {
+    if (!devicesStarted) return;
+    ClosePad();
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+    devicesStarted = false;
+}
+
+void HandleControllerEvent(int eventType, int which) {
+    if (!devicesStarted) return;
+    if (eventType == SDL_JOYDEVICEADDED) {
+        OpenFirstPad();
+    } else if (eventType == SDL_JOYDEVICEREMOVED) {
+        SDL_Joystick* current = controller ? SDL_GameControllerGetJoystick(controller) : joystick;
+        if (current && SDL_JoystickInstanceID(current) == which) {
+            ClosePad();
+            OpenFirstPad();  // another pad may still be plugged in
+        }
+    }
+}
+
+void SampleInput(uint32_t frame) {
+    if (scripted) {
+        while (scriptLine < script.size() && script[scriptLine].frame <= frame) {
+            heldKeys = script[scriptLine].keyBits;
+            padState = script[scriptLine].padBits;
+            ++scriptLine;
+        }
+        return;
+    }
+    heldKeys = 0;
+    if (const Uint8* keys = SDL_GetKeyboardState(nullptr)) {
+        for (int k = 0; k < kScriptKeyCount; ++k)
+            if (keys[kScriptKeys[k].scancode]) heldKeys |= 1u << k;
+    }
+    padState = 0;
+    if (devicesStarted) {
+        if (controller) padState = ReadController();
+        else if (joystick) padState = ReadJoystick();
+    }
+}
+
+bool IsKeyDown(int keyCode) {
+    for (int k = 0; k < kScriptKeyCount; ++k)
+        if (kScriptKeys[k].code == keyCode) return (heldKeys >> k) & 1u;
+    return false;
+}
+
+uint32_t JoypadState(int pad) { return pad == 1 ? padState : 0; }

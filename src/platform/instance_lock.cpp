@@ -1,0 +1,36 @@
+// instance_lock.cpp -- an flock on a file beside the game's data.
+#include "platform/instance_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+int lockFd = -1;
+}
+
+bool TakeInstanceLock(const std::string& lockPath, std::string& error) {
+    if (lockFd >= 0) return true;
+    int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "cannot create the lock file " + lockPath + ": " + std::strerror(errno);
+        return false;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error = (errno == EWOULDBLOCK) ? "another copy of the game is already running (" + lockPath + " is locked)"
+                                       : "cannot lock " + lockPath + ": " + std::strerror(errno);
+        close(fd);
+        return false;
+    }
+    lockFd = fd;
+    return true;
+}
+
+void DropInstanceLock() {
+    if (lockFd < 0) return;
+    close(lockFd);  // closing releases the lock
+    lockFd = -1;
+}

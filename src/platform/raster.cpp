@@ -1,0 +1,432 @@
+// raster.cpp -- draws rectangles and images into a canvas by exact pixel rules.
+//
+// PIXEL RULES
+//
+// Canvas pixels. Every pixel a drawing writes is 0xFFRRGGBB: the top byte is
+// always 0xFF so the back buffer uploads unchanged as ARGB8888. When a pixel
+// is read back for blending its top byte is ignored.
+//
+// Where a drawing writes. Only inside the canvas clip rectangle cut to the
+// canvas (clipX1 <= x < clipX2, clipY1 <= y < clipY2, 0 <= x < width,
+// 0 <= y < height). Nothing else is ever written, whatever the arguments.
+//
+// Which pixels a shape covers. Pixel (i, j) has its centre at (i + 0.5, j + 0.5).
+//  * FillRect: with the corners sorted, x1 <= i < x2 and y1 <= j < y2.
+//    OutlineRect: the pixels of that set on its first or last row or column,
+//    each written exactly once (a blended corner is not blended twice).
+//  * BlitImage at (x, y): x <= i < x + w and y <= j < y + h; the pixel shows
+//    texel (i - x, j - y). Integer positions need no rounding.
+//  * BlitStretched: per axis, lo and hi are the sorted destination edges and a
+//    pixel is drawn when lo <= centre < hi. Its source texel along the axis is
+//    t = floor((centre - lo) * sw / (hi - lo)), computed in double in that
+//    order and kept within 0 ... sw - 1; a mirrored axis (dx2 < dx1) uses
+//    sw - 1 - t, so a mirrored drawing is exactly the unmirrored one flipped.
+//    The texel is sx + t (sy + t); texels outside the image are not drawn.
+//    Float edges are never rounded: the centre test alone decides coverage.
+//  * BlitRotated: inverse mapping. With a = cos(angle) / scale and
+//    b = sin(angle) / scale rounded to 16.16 fixed point (A, B), the centre at
+//    offset (dx, dy) from the destination point maps to the image point
+//        u = pivotX + A*dx + B*dy,   v = pivotY - B*dx + A*dy.
+//    Each row computes u, v at its first pixel in double from those fixed
+//    coefficients and rounds them to 16.16 (half up); along the row u and v
+//    step by exactly A and -B. The pixel is drawn when 0 <= u < w and
+//    0 <= v < h in that fixed point, and shows texel (floor u, floor v).
+//    The x-range of each row that satisfies this is solved exactly in integer
+//    arithmetic, so the inner loop samples without bounds tests.
+//    Because sin and cos of the quarter turns round to exact 0 / +-1 in 16.16,
+//    a 0 turn at scale 1 with an integer pivot on an integer point equals
+//    BlitImage at (destX - pivotX, destY - pivotY); quarter turns are exact
+//    permutations of the texels; scale -1 equals a half turn.
+//    A scale with |scale| < 2^-15 draws nothing (the picture would be far
+//    below a pixel and its inverse would not fit the fixed point).
+//
+// Colour arithmetic, per channel, all integer:
+//  * modulation m (0 ... 255): c' = round(c * m / 255) = (c * m + 127) / 255.
+//    m = 255 gives c back exactly. Rectangle colours are modulated the same way.
+//  * opacity a is clamped to 0 ... 255. a = 0 draws nothing, a = 255 writes c'.
+//    Otherwise out = (c' * a + d * (255 - a) + 127) / 255, which is
+//    d + (c' - d) * a / 255 rounded to nearest. 255 is odd so there is never a
+//    tie: the rounding is symmetrical (source and destination may swap roles
+//    with a and 255 - a and give the same result).
+//  * every division by 255 is done as x / 255 == (x + 1 + (x >> 8)) >> 8,
+//    exact for 0 <= x <= 65534; numerators never exceed 255 * 255 + 127.
+// Colour key: on, texels with A == 0 are skipped; off, they are drawn with
+// their RGB like any other texel.
+//
+// Nothing is drawn for: a nullptr image, one with no sheet, an empty size or a
+// rectangle not inside its sheet; sw <= 0 or sh <= 0; any non-finite float
+// argument; an empty clip; a zero-area rectangle.
+#include "platform/raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kOpaqueTop = 0xFF000000u;
+
+// The pixels a drawing may touch: the clip rectangle cut to the canvas.
+struct Window {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+bool VisibleWindow(const Canvas& canvas, Window& window) {
+    if (!canvas.pixels || canvas.width <= 0 || canvas.height <= 0 || canvas.pitch < canvas.width) return false;
+    window.x1 = std::max(canvas.clipX1, 0);
+    window.y1 = std::max(canvas.clipY1, 0);
+    window.x2 = std::min(canvas.clipX2, canvas.width);
+    window.y2 = std::min(canvas.clipY2, canvas.height);
+    return window.x1 < window.x2 && window.y1 < window.y2;
+}
+
+uint32_t* CanvasRow(const Canvas& canvas, int64_t y) { return canvas.pixels + y * static_cast<int64_t>(canvas.pitch); }
+
+// The texels of an image: its top-left texel and the sheet's row pitch.
+struct Texels {
+    const uint32_t* origin = nullptr;
+    int64_t pitch = 0;
+    int width = 0;
+    int height = 0;
+};
+
+bool ResolveImage(const Image* image, Texels& texels) {
+    if (!image || !image->sheet || image->width <= 0 || image->height <= 0) return false;
+    const PixelSheet& sheet = *image->sheet;
+    if (image->x < 0 || image->y < 0 || sheet.width <= 0 || sheet.height <= 0) return false;
+    if (int64_t{image->x} + image->width > sheet.width || int64_t{image->y} + image->height > sheet.height) return false;
+    if (sheet.argb.size() < static_cast<size_t>(sheet.width) * static_cast<size_t>(sheet.height)) return false;
+    texels.pitch = sheet.width;
+    texels.origin = sheet.argb.data() + image->y * texels.pitch + image->x;
+    texels.width = image->width;
+    texels.height = image->height;
+    return true;
+}
+
+// x / 255 without a division; exact for 0 <= x <= 65534.
+inline uint32_t Div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+
+// How each drawn pixel is made from its source colour.
+enum class Shade { Copy, Modulate, Mix, ModulateMix };
+
+struct Look {
+    uint32_t modR = 255, modG = 255, modB = 255;
+    uint32_t alpha = 255;
+    Shade shade = Shade::Copy;
+    bool key = true;
+};
+
+// False when the style draws nothing at all (opacity 0 or below).
+bool ResolveStyle(const DrawStyle& style, Look& look) {
+    const int alpha = std::clamp(style.opacity, 0, 255);
+    if (alpha == 0) return false;
+    look.modR = style.modR;
+    look.modG = style.modG;
+    look.modB = style.modB;
+    look.alpha = static_cast<uint32_t>(alpha);
+    look.key = style.colourKey;
+    const bool tinted = style.modR != 255 || style.modG != 255 || style.modB != 255;
+    if (alpha == 255) look.shade = tinted ? Shade::Modulate : Shade::Copy;
+    else look.shade = tinted ? Shade::ModulateMix : Shade::Mix;
+    return true;
+}
+
+inline uint32_t ModulateColour(uint32_t c, const Look& look) {
+    const uint32_t r = Div255(((c >> 16) & 0xFF) * look.modR + 127);
+    const uint32_t g = Div255(((c >> 8) & 0xFF) * look.modG + 127);
+    const uint32_t b = Div255((c & 0xFF) * look.modB + 127);
+    return (r << 16) | (g << 8) | b;
+}
+
+// (s * a + d * (255 - a) + 127) / 255 per channel. Red and blue share one
+// 32-bit word: each 16-bit field stays below 65536, so no carry crosses.
+inline uint32_t MixColour(uint32_t s, uint32_t d, uint32_t alpha) {
+    const uint32_t rest = 255 - alpha;
+    uint32_t rb = (s & 0xFF00FF) * alpha + (d & 0xFF00FF) * rest + 0x007F007F;
+    const uint32_t g = ((s >> 8) & 0xFF) * alpha + ((d >> 8) & 0xFF) * rest + 127;
+    rb = ((rb + 0x00010001 + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+    return rb | (Div255(g) << 8);
+}
+
+template <Shade S>
+inline uint32_t ShadeTexel(uint32_t s, uint32_t d, const Look& look) {
+    if constexpr (S == Shade::Copy) return s | kOpaqueTop;
+    else if constexpr (S == Shade::Modulate) return ModulateColour(s, look) | kOpaqueTop;
+    else if constexpr (S == Shade::Mix) return MixColour(s, d, look.alpha) | kOpaqueTop;
+    else return MixColour(ModulateColour(s, look), d, look.alpha) | kOpaqueTop;
+}
+
+template <bool Key, Shade S>
+inline void PutTexel(uint32_t* d, uint32_t s, const Look& look) {
+    if (Key && (s >> 24) == 0) return;
+    *d = ShadeTexel<S>(s, *d, look);
+}
+
+// Runs body.operator()<Key, Shade>() with the look's settings as constants,
+// so each common case gets its own inner loop.
+template <Shade S, typename Body>
+void WithKey(bool key, Body& body) {
+    if (key) body.template operator()<true, S>();
+    else body.template operator()<false, S>();
+}
+
+template <typename Body>
+void WithLook(const Look& look, Body&& body) {
+    switch (look.shade) {
+    case Shade::Copy: WithKey<Shade::Copy>(look.key, body); break;
+    case Shade::Modulate: WithKey<Shade::Modulate>(look.key, body); break;
+    case Shade::Mix: WithKey<Shade::Mix>(look.key, body); break;
+    case Shade::ModulateMix: WithKey<Shade::ModulateMix>(look.key, body); break;
+    }
+}
+
+// Fills x1 <= x < x2, y1 <= y < y2 (already sorted) cut to the window with an
+// already modulated colour.
+void FillClipped(Canvas& canvas, const Window& window, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
+                 uint32_t colour, uint32_t alpha) {
+    x1 = std::max<int64_t>(x1, window.x1);
+    y1 = std::max<int64_t>(y1, window.y1);
+    x2 = std::min<int64_t>(x2, window.x2);
+    y2 = std::min<int64_t>(y2, window.y2);
+    if (x1 >= x2 || y1 >= y2) return;
+    if (alpha == 255) {
+        for (int64_t y = y1; y < y2; ++y) {
+            uint32_t* row = CanvasRow(canvas, y);
+            std::fill(row + x1, row + x2, colour | kOpaqueTop);
+        }
+        return;
+    }
+    // The colour's share of the blend is the same for every pixel.
+    const uint32_t rest = 255 - alpha;
+    const uint32_t rbShare = (colour & 0xFF00FF) * alpha + 0x007F007F;
+    const uint32_t gShare = ((colour >> 8) & 0xFF) * alpha + 127;
+    for (int64_t y = y1; y < y2; ++y) {
+        uint32_t* row = CanvasRow(canvas, y);
+        for (int64_t x = x1; x < x2; ++x) {
+            const uint32_t d = row[x];
+            uint32_t rb = rbShare + (d & 0xFF00FF) * rest;
+            const uint32_t g = gShare + ((d >> 8) & 0xFF) * rest;
+            rb = ((rb + 0x00010001 + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+            row[x] = rb | (Div255(g) << 8) | kOpaqueTop;
+        }
+    }
+}
+
+struct RectJob {
+    Window window;
+    Look look;
+    uint32_t colour = 0;
+    int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+bool PrepareRect(const Canvas& canvas, int x1, int y1, int x2, int y2, uint8_t r, uint8_t g, uint8_t b,
+                 const DrawStyle& style, RectJob& job) {
+    if (!VisibleWindow(canvas, job.window) || !ResolveStyle(style, job.look)) return false;
+    job.x1 = std::min(x1, x2);
+    job.x2 = std::max(x1, x2);
+    job.y1 = std::min(y1, y2);
+    job.y2 = std::max(y1, y2);
+    if (job.x1 == job.x2 || job.y1 == job.y2) return false;
+    job.colour = ModulateColour((uint32_t{r} << 16) | (uint32_t{g} << 8) | b, job.look);
+    return true;
+}
+
+// The pixels i with lo <= i + 0.5 < hi, cut to [from, to). The bounds are
+// clamped in double before converting, so enormous edges convert safely.
+void CentreSpan(double lo, double hi, int from, int to, int& first, int& end) {
+    first = static_cast<int>(std::clamp(std::ceil(lo - 0.5), static_cast<double>(from), static_cast<double>(to)));
+    end = static_cast<int>(std::clamp(std::ceil(hi - 0.5), static_cast<double>(from), static_cast<double>(to)));
+}
+
+// One axis of a stretched drawing: for the pixels [first, end) along it, the
+// texel index within the image. Pixels whose texel falls outside the image are
+// trimmed off the ends (texels are monotonic along the axis, so they can only
+// lie at the ends). False when nothing along the axis is drawn.
+bool StretchAxis(float edge1, float edge2, int s0, int sn, int imageSize, int from, int to,
+                 std::vector<int>& texel, int& first, int& end) {
+    const double lo = std::min<double>(edge1, edge2);
+    const double hi = std::max<double>(edge1, edge2);
+    if (!(lo < hi) || sn <= 0) return false;
+    const bool mirrored = edge2 < edge1;
+    CentreSpan(lo, hi, from, to, first, end);
+    if (first >= end) return false;
+    texel.resize(static_cast<size_t>(end - first));
+    const double span = hi - lo;
+    const double last = static_cast<double>(sn) - 1.0;
+    for (int i = first; i < end; ++i) {
+        const double u = std::floor((i + 0.5 - lo) * static_cast<double>(sn) / span);
+        int64_t t = static_cast<int64_t>(std::clamp(u, 0.0, last));
+        if (mirrored) t = sn - 1 - t;
+        const int64_t index = s0 + t;
+        texel[static_cast<size_t>(i - first)] = (index >= 0 && index < imageSize) ? static_cast<int>(index) : -1;
+    }
+    int skip = 0;
+    while (first + skip < end && texel[static_cast<size_t>(skip)] < 0) ++skip;
+    while (end > first + skip && texel[static_cast<size_t>(end - 1 - first)] < 0) --end;
+    if (first + skip >= end) return false;
+    texel.erase(texel.begin(), texel.begin() + skip);
+    first += skip;
+    return true;
+}
+
+constexpr int kFixedShift = 16;
+constexpr double kFixedOne = 65536.0;
+constexpr double kFixedLimit = 1152921504606846976.0;  // 2^60: far beyond any texel
+
+int64_t ToFixed(double value) {
+    return static_cast<int64_t>(std::floor(std::clamp(value, -kFixedLimit, kFixedLimit) + 0.5));
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+// Narrows the steps [k0, k1] to those with 0 <= start + k * step < limit.
+void KeepInside(int64_t start, int64_t step, int64_t limit, int64_t& k0, int64_t& k1) {
+    if (step == 0) {
+        if (start < 0 || start >= limit) k1 = k0 - 1;
+    } else if (step > 0) {
+        k0 = std::max(k0, CeilDiv(-start, step));
+        k1 = std::min(k1, FloorDiv(limit - 1 - start, step));
+    } else {
+        k0 = std::max(k0, CeilDiv(limit - 1 - start, step));
+        k1 = std::min(k1, FloorDiv(-start, step));
+    }
+}
+
+}  // namespace
+
+void FillRect(Canvas& canvas, int x1, int y1, int x2, int y2, uint8_t r, uint8_t g, uint8_t b,
+              const DrawStyle& style) {
+    RectJob job;
+    if (!PrepareRect(canvas, x1, y1, x2, y2, r, g, b, style, job)) return;
+    FillClipped(canvas, job.window, job.x1, job.y1, job.x2, job.y2, job.colour, job.look.alpha);
+}
+
+void OutlineRect(Canvas& canvas, int x1, int y1, int x2, int y2, uint8_t r, uint8_t g, uint8_t b,
+                 const DrawStyle& style) {
+    RectJob job;
+    if (!PrepareRect(canvas, x1, y1, x2, y2, r, g, b, style, job)) return;
+    const Window& w = job.window;
+    const uint32_t c = job.colour;
+    const uint32_t a = job.look.alpha;
+    // Top and bottom rows span the full width; the sides fill the rows between,
+    // so no pixel is written twice.
+    FillClipped(canvas, w, job.x1, job.y1, job.x2, job.y1 + 1, c, a);
+    if (job.y2 - 1 > job.y1) FillClipped(canvas, w, job.x1, job.y2 - 1, job.x2, job.y2, c, a);
+    FillClipped(canvas, w, job.x1, job.y1 + 1, job.x1 + 1, job.y2 - 1, c, a);
+    if (job.x2 - 1 > job.x1) FillClipped(canvas, w, job.x2 - 1, job.y1 + 1, job.x2, job.y2 - 1, c, a);
+}
+
+void BlitImage(Canvas& canvas, const Image* image, int x, int y, const DrawStyle& style) {
+    Window window;
+    Texels texels;
+    Look look;
+    if (!VisibleWindow(canvas, window) || !ResolveImage(image, texels) || !ResolveStyle(style, look)) return;
+    const int64_t x1 = std::max<int64_t>(x, window.x1);
+    const int64_t y1 = std::max<int64_t>(y, window.y1);
+    const int64_t x2 = std::min<int64_t>(int64_t{x} + texels.width, window.x2);
+    const int64_t y2 = std::min<int64_t>(int64_t{y} + texels.height, window.y2);
+    if (x1 >= x2 || y1 >= y2) return;
+    const int64_t n = x2 - x1;
+    WithLook(look, [&]<bool Key, Shade S>() {
+        for (int64_t j = y1; j < y2; ++j) {
+            const uint32_t* s = texels.origin + (j - y) * texels.pitch + (x1 - x);
+            uint32_t* d = CanvasRow(canvas, j) + x1;
+            for (int64_t i = 0; i < n; ++i) PutTexel<Key, S>(d + i, s[i], look);
+        }
+    });
+}
+
+void BlitStretched(Canvas& canvas, const Image* image, int sx, int sy, int sw, int sh, float dx1, float dy1,
+                   float dx2, float dy2, const DrawStyle& style) {
+    if (!std::isfinite(dx1) || !std::isfinite(dy1) || !std::isfinite(dx2) || !std::isfinite(dy2)) return;
+    Window window;
+    Texels texels;
+    Look look;
+    if (!VisibleWindow(canvas, window) || !ResolveImage(image, texels) || !ResolveStyle(style, look)) return;
+    // Reused between calls: the game stretches many strips a frame.
+    thread_local std::vector<int> columns;
+    thread_local std::vector<int> rows;
+    int fx = 0, ex = 0, fy = 0, ey = 0;
+    if (!StretchAxis(dx1, dx2, sx, sw, texels.width, window.x1, window.x2, columns, fx, ex)) return;
+    if (!StretchAxis(dy1, dy2, sy, sh, texels.height, window.y1, window.y2, rows, fy, ey)) return;
+    const int n = ex - fx;
+    const int* column = columns.data();
+    WithLook(look, [&]<bool Key, Shade S>() {
+        for (int j = fy; j < ey; ++j) {
+            const uint32_t* s = texels.origin + rows[static_cast<size_t>(j - fy)] * texels.pitch;
+            uint32_t* d = CanvasRow(canvas, j) + fx;
+            for (int i = 0; i < n; ++i) PutTexel<Key, S>(d + i, s[column[i]], look);
+        }
+    });
+}
+
+void BlitRotated(Canvas& canvas, const Image* image, float pivotX, float pivotY, float destX, float destY,
+                 float scale, float angle, const DrawStyle& style) {
+    if (!std::isfinite(pivotX) || !std::isfinite(pivotY) || !std::isfinite(destX) || !std::isfinite(destY) ||
+        !std::isfinite(scale) || !std::isfinite(angle))
+        return;
+    if (!(std::fabs(static_cast<double>(scale)) >= 1.0 / 32768.0)) return;
+    Window window;
+    Texels texels;
+    Look look;
+    if (!VisibleWindow(canvas, window) || !ResolveImage(image, texels) || !ResolveStyle(style, look)) return;
+
+    // Inverse mapping coefficients in 16.16: |a|, |b| <= 2^31 by the scale limit.
+    const double turn = angle;
+    const int64_t a = static_cast<int64_t>(std::llround(std::cos(turn) / scale * kFixedOne));
+    const int64_t b = static_cast<int64_t>(std::llround(std::sin(turn) / scale * kFixedOne));
+
+    // Rows and columns worth visiting: the box around the image's outline
+    // under the exact inverse of the fixed-point mapping, one pixel wider for
+    // the rounding of each row's start. Only a speed-up: the exact per-row
+    // solve below decides which pixels are drawn.
+    int fx = window.x1, ex = window.x2, fy = window.y1, ey = window.y2;
+    const double norm = static_cast<double>(a) * a + static_cast<double>(b) * b;
+    if (norm > 0) {
+        const double k = kFixedOne / norm;  // the inverse of a turn-and-scale matrix is its transpose / norm
+        double minX = destX, maxX = destX, minY = destY, maxY = destY;
+        for (int corner = 0; corner < 4; ++corner) {
+            const double du = ((corner & 1) ? texels.width : 0) - static_cast<double>(pivotX);
+            const double dv = ((corner & 2) ? texels.height : 0) - static_cast<double>(pivotY);
+            const double x = destX + (a * du - b * dv) * k;
+            const double y = destY + (b * du + a * dv) * k;
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+        CentreSpan(minX - 1.0, maxX + 1.0, window.x1, window.x2, fx, ex);
+        CentreSpan(minY - 1.0, maxY + 1.0, window.y1, window.y2, fy, ey);
+        if (fx >= ex || fy >= ey) return;
+    }
+
+    const int64_t limitU = int64_t{texels.width} << kFixedShift;
+    const int64_t limitV = int64_t{texels.height} << kFixedShift;
+    const double originU = kFixedOne * pivotX;
+    const double originV = kFixedOne * pivotY;
+    const double offsetX = fx + 0.5 - static_cast<double>(destX);
+    const int64_t n = ex - fx;
+    WithLook(look, [&]<bool Key, Shade S>() {
+        for (int j = fy; j < ey; ++j) {
+            const double offsetY = j + 0.5 - static_cast<double>(destY);
+            int64_t u = ToFixed(originU + static_cast<double>(a) * offsetX + static_cast<double>(b) * offsetY);
+            int64_t v = ToFixed(originV - static_cast<double>(b) * offsetX + static_cast<double>(a) * offsetY);
+            int64_t k0 = 0, k1 = n - 1;
+            KeepInside(u, a, limitU, k0, k1);
+            KeepInside(v, -b, limitV, k0, k1);
+            if (k0 > k1) continue;
+            u += k0 * a;
+            v -= k0 * b;
+            uint32_t* d = CanvasRow(canvas, j) + fx + k0;
+            for (int64_t k = k0; k <= k1; ++k, ++d, u += a, v -= b)
+                PutTexel<Key, S>(d, texels.origin[(v >> kFixedShift) * texels.pitch + (u >> kFixedShift)], look);
+        }
+    });
+}

@@ -1,0 +1,179 @@
+// sound.cpp -- loading sounds and music, and the calls that start, stop and turn them up or down.
+#include "platform/sound.h"
+
+#include <algorithm>
+
+#include "platform/mixer.h"
+#include "platform/resource_file.h"
+
+namespace {
+
+// A run of damaged pages makes vorbisfile report holes; past this many in a
+// row the rest of the sound is taken as silence.
+constexpr int kMaxHolesInARow = 64;
+// Far beyond any real recording; keeps the length arithmetic well inside 64 bits.
+constexpr long kMaxSourceRate = 1000000;
+
+SoundLoadMode loadMode = SoundLoadMode::Decode;
+uint64_t playSerial = 0;
+
+// Reads the rate, channels and length of an opened file. Every link of a
+// chained file must agree, since one play has one rate conversion.
+bool DescribeFile(OggVorbis_File& file, Sound& sound) {
+    long links = ov_streams(&file);
+    if (!ov_seekable(&file) || links < 1) return false;
+    vorbis_info* first = ov_info(&file, 0);
+    if (!first || first->channels < 1 || first->rate < 1 || first->rate > kMaxSourceRate) return false;
+    for (int link = 1; link < links; ++link) {
+        vorbis_info* info = ov_info(&file, link);
+        if (!info || info->channels != first->channels || info->rate != first->rate) return false;
+    }
+    ogg_int64_t total = ov_pcm_total(&file, -1);
+    if (total <= 0) return false;
+    sound.sourceRate = static_cast<int>(first->rate);
+    sound.sourceChannels = first->channels;
+    sound.sourceFrames = total;
+    sound.outputFrames = OutputFramesFor(total, sound.sourceRate);
+    return true;
+}
+
+// Decodes up to `wanted` frames as stereo into `out`; returns the frames
+// decoded, 0 at the end or on damage that cannot be read past.
+long DecodeSome(OggVorbis_File& file, const Sound& sound, float* out, int wanted) {
+    for (int holes = 0; holes < kMaxHolesInARow; ++holes) {
+        float** channels = nullptr;
+        int link = 0;
+        long got = ov_read_float(&file, &channels, wanted, &link);
+        if (got == OV_HOLE) continue;
+        if (got <= 0) return 0;
+        got = std::min<long>(got, wanted);
+        StereoFromChannels(channels, sound.sourceChannels, static_cast<int>(got), out);
+        return got;
+    }
+    return 0;
+}
+
+// Decode mode: the whole sound at the output rate. False when not even the
+// first frames decode; a file that gives out later is padded with silence to
+// its stated length.
+bool DecodeWhole(OggVorbis_File& file, Sound& sound) {
+    std::vector<float> source(static_cast<size_t>(sound.sourceFrames) * kOutputChannels, 0.0f);
+    int64_t decoded = 0;
+    while (decoded < sound.sourceFrames) {
+        int wanted = static_cast<int>(std::min<int64_t>(4096, sound.sourceFrames - decoded));
+        long got = DecodeSome(file, sound, &source[static_cast<size_t>(decoded) * kOutputChannels], wanted);
+        if (got <= 0) break;
+        decoded += got;
+    }
+    if (decoded == 0) return false;
+    sound.pcm.resize(static_cast<size_t>(sound.outputFrames) * kOutputChannels);
+    for (int64_t frame = 0; frame < sound.outputFrames; ++frame) {
+        SourceStep step = SourceStepFor(sound, frame);
+        ResampleFrame(&source[static_cast<size_t>(step.index) * kOutputChannels],
+                      &source[static_cast<size_t>(step.next) * kOutputChannels], step.numerator,
+                      &sound.pcm[static_cast<size_t>(frame) * kOutputChannels]);
+    }
+    return true;
+}
+
+// Stream mode decodes while playing; loading only checks that the first frames decode.
+bool FirstFramesDecode(OggVorbis_File& file, const Sound& sound) {
+    float frames[256 * kOutputChannels];
+    return DecodeSome(file, sound, frames, 256) > 0;
+}
+
+}  // namespace
+
+void SetSoundLoadMode(SoundLoadMode mode) {
+    loadMode = mode;
+}
+
+SoundHandle LoadSound(const char* path, int playBuffers) {
+    if (!path) return nullptr;
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeResource(path, bytes) || bytes.empty()) return nullptr;
+
+    auto sound = std::make_unique<Sound>();
+    sound->mode = loadMode;
+    MemoryReader reader{bytes.data(), bytes.size(), 0};
+    OggVorbis_File file;
+    if (ov_open_callbacks(&reader, &file, nullptr, 0, MemoryCallbacks()) != 0) return nullptr;
+    bool ok = DescribeFile(file, *sound) &&
+              (sound->mode == SoundLoadMode::Decode ? DecodeWhole(file, *sound) : FirstFramesDecode(file, *sound));
+    ov_clear(&file);
+    if (!ok) return nullptr;
+
+    if (sound->mode == SoundLoadMode::Stream) sound->compressed = std::move(bytes);
+    sound->plays.resize(static_cast<size_t>(std::clamp(playBuffers, 1, kMaxPlayBuffers)));
+    LockAudio();
+    MixerSounds().push_back(sound.get());
+    UnlockAudio();
+    return sound.release();
+}
+
+void PlaySound(SoundHandle sound, bool looped) {
+    if (!sound) return;
+    LockAudio();
+    Play* chosen = nullptr;
+    for (Play& play : sound->plays) {
+        if (!play.active) {
+            chosen = &play;
+            break;
+        }
+    }
+    if (!chosen) {
+        chosen = &*std::min_element(sound->plays.begin(), sound->plays.end(),
+                                    [](const Play& a, const Play& b) { return a.startSerial < b.startSerial; });
+    }
+    // Switched off while its decoder is rewound, so the callback leaves it alone.
+    chosen->active = false;
+    UnlockAudio();
+
+    if (sound->mode == SoundLoadMode::Stream && !PrepareStream(*sound, *chosen)) return;
+
+    LockAudio();
+    chosen->looped = looped;
+    chosen->position = 0;
+    chosen->startSerial = ++playSerial;
+    chosen->active = true;
+    UnlockAudio();
+}
+
+void StopSound(SoundHandle sound) {
+    if (!sound) return;
+    LockAudio();
+    for (Play& play : sound->plays) play.active = false;
+    UnlockAudio();
+}
+
+bool IsSoundPlaying(SoundHandle sound) {
+    if (!sound) return false;
+    LockAudio();
+    bool playing = std::any_of(sound->plays.begin(), sound->plays.end(), [](const Play& play) { return play.active; });
+    UnlockAudio();
+    return playing;
+}
+
+void SetSoundVolume(SoundHandle sound, int volume) {
+    if (!sound) return;
+    volume = std::clamp(volume, 0, 10000);
+    LockAudio();
+    sound->volume = volume;
+    sound->gain = GainForVolume(volume);
+    UnlockAudio();
+}
+
+int GetSoundVolume(SoundHandle sound) {
+    return sound ? sound->volume : 0;
+}
+
+void ReleaseSound(SoundHandle sound) {
+    if (!sound) return;
+    LockAudio();
+    std::vector<Sound*>& all = MixerSounds();
+    all.erase(std::remove(all.begin(), all.end(), sound), all.end());
+    for (Play& play : sound->plays) play.active = false;
+    UnlockAudio();
+    for (Play& play : sound->plays) FreeStream(play);
+    delete sound;
+}

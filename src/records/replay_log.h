@@ -1,0 +1,22 @@
+// replay_log.h -- the replay being recorded or played back, as the input step sees it.
+//
+// A replay is the seed of the game's own generator plus the frames at which
+// the button mask changed. The input step appends to the log while a game is
+// recorded and takes its masks from the log while one is played back.
+#pragma once
+#include <cstdint>
+
+struct ReplayLogState {
+    uint8_t recording = 0;       // a game is being recorded
+    uint8_t playback = 0;        // a replay is being played back (never both)
+    uint32_t frameCounter = 0;   // unpaused frames since recording or playback began
+    int32_t lastLoggedMask = 0;  // mask of the newest record logged or consumed
+};
+extern ReplayLogState replayLog;
+
+// The button mask for this frame of playback; advances the replay frame counter.
+uint32_t NextReplayMask();
+// Logs a change of the button mask and counts it for the current game.
+void AppendReplayRecord(uint32_t frame, uint32_t mask);
+// The "replay" or "demo" sign while a replay plays; called by the frame pump.
+void DrawReplayIndicator();

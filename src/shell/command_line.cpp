@@ -1,0 +1,127 @@
+// command_line.cpp -- reads the game's command-line options.
+#include "shell/command_line.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+bool ParseUnsigned(const std::string& text, uint64_t limit, uint64_t& value) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 19) return false;
+    errno = 0;
+    unsigned long long parsed = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno != 0 || parsed > limit) return false;
+    value = parsed;
+    return true;
+}
+
+}  // namespace
+
+bool ParseFrameList(const std::string& text, std::vector<FrameRange>& out) {
+    out.clear();
+    std::istringstream items(text);
+    std::string item;
+    while (std::getline(items, item, ',')) {
+        uint64_t first = 0, last = 0;
+        size_t dash = item.find('-');
+        if (dash == std::string::npos) {
+            if (!ParseUnsigned(item, 0xffffffffu, first)) return false;
+            last = first;
+        } else if (!ParseUnsigned(item.substr(0, dash), 0xffffffffu, first) ||
+                   !ParseUnsigned(item.substr(dash + 1), 0xffffffffu, last) || last < first) {
+            return false;
+        }
+        out.push_back({static_cast<uint32_t>(first), static_cast<uint32_t>(last)});
+    }
+    return !out.empty() && text.back() != ',';
+}
+
+bool IsCaptureFrame(const CommandLine& commandLine, uint32_t frame) {
+    for (const FrameRange& range : commandLine.captures)
+        if (frame >= range.first && frame <= range.last) return true;
+    return false;
+}
+
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error) {
+    out = CommandLine{};
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        auto value = [&](std::string& text) {
+            if (i + 1 >= argc) {
+                error = option + " needs a value";
+                return false;
+            }
+            text = argv[++i];
+            return true;
+        };
+        std::string text;
+        uint64_t number = 0;
+        if (option == "--help" || option == "-h") {
+            out.help = true;
+        } else if (option == "--headless") {
+            out.headless = true;
+        } else if (option == "--window") {
+            out.windowed = true;
+        } else if (option == "--scale") {
+            if (!value(text)) return false;
+            if (!ParseUnsigned(text, 8, number) || number < 1) {
+                error = "--scale wants a whole number from 1 to 8, not '" + text + "'";
+                return false;
+            }
+            out.scale = static_cast<int>(number);
+        } else if (option == "--input") {
+            if (!value(out.inputScript)) return false;
+        } else if (option == "--capture") {
+            if (!value(text)) return false;
+            if (!ParseFrameList(text, out.captures)) {
+                error = "--capture wants frames like 10,20,100-120, not '" + text + "'";
+                return false;
+            }
+        } else if (option == "--capture-dir") {
+            if (!value(out.captureDir)) return false;
+        } else if (option == "--frames") {
+            if (!value(text)) return false;
+            if (!ParseUnsigned(text, 0xffffffffu, number)) {
+                error = "--frames wants a frame count, not '" + text + "'";
+                return false;
+            }
+            out.frameLimitSet = true;
+            out.frameLimit = static_cast<uint32_t>(number);
+        } else if (option == "--clock") {
+            if (!value(text)) return false;
+            if (!ParseUnsigned(text, 0xffffffffffull, number)) {
+                error = "--clock wants seconds since 1970, not '" + text + "'";
+                return false;
+            }
+            out.clockSet = true;
+            out.clockSeconds = static_cast<int64_t>(number);
+        } else if (option == "--root") {
+            if (!value(out.root)) return false;
+        } else {
+            error = "unknown option '" + option + "' (try --help)";
+            return false;
+        }
+    }
+    return true;
+}
+
+const char* UsageText() {
+    return "Usage: zorvatto [OPTION]...\n"
+           "Zorvatto, an arcade shooter. Arrow keys steer, Z fires the beam, X is the second button,\n"
+           "Escape pauses.\n"
+           "\n"
+           "  --window             play in a window instead of full screen\n"
+           "  --scale N            window size as N times 640x480 (1-8, default 2)\n"
+           "  --root DIR           the folder that holds data/ (default: beside the program,\n"
+           "                       else the current folder)\n"
+           "  --headless           no window and no sound; a virtual clock runs frames as fast\n"
+           "                       as the machine allows with unchanged game timing\n"
+           "  --input FILE         keys and joypad from an input script: lines 'FRAME KEY...'\n"
+           "                       (UP DOWN LEFT RIGHT Z X ESC PAD0...PAD15, '-' for none, '#' comment)\n"
+           "  --capture LIST       save the frames presented at these frame counts, e.g. 10,20,100-120\n"
+           "  --capture-dir DIR    where captures go (default: captures)\n"
+           "  --frames N           quit normally when the frame counter reaches N\n"
+           "  --clock SECONDS      the calendar starts at SECONDS since 1970\n"
+           "  --help               show this text\n";
+}

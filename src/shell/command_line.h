@@ -1,0 +1,31 @@
+// command_line.h -- the options the game is started with.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct FrameRange {
+    uint32_t first, last;
+};
+
+struct CommandLine {
+    bool help = false;
+    bool headless = false;       // no window, no audio device, virtual clock
+    bool windowed = false;       // a window instead of full screen
+    int scale = 2;               // window size as a multiple of 640 x 480
+    std::string inputScript;     // keys and joypad from this file
+    std::vector<FrameRange> captures;
+    std::string captureDir = "captures";
+    bool frameLimitSet = false;
+    uint32_t frameLimit = 0;     // shut down when the frame counter reaches it
+    bool clockSet = false;
+    int64_t clockSeconds = 0;    // the calendar starts here
+    std::string root;            // the folder that holds data/
+};
+
+// Parses argv; on an error, returns false with a one-line `error`.
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error);
+// Parses "10,20,100-120".
+bool ParseFrameList(const std::string& text, std::vector<FrameRange>& out);
+bool IsCaptureFrame(const CommandLine& commandLine, uint32_t frame);
+const char* UsageText();

@@ -1,0 +1,101 @@
+// frame_pump.cpp -- FramePump and PaceFrame.
+#include "shell/frame_pump.h"
+
+#include <cstdio>
+
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/input_devices.h"
+#include "platform/sound.h"
+#include "records/replay_log.h"
+#include "screens/fps_display.h"
+#include "screens/pause_menu.h"
+#include "shell/input.h"
+#include "shell/music.h"
+#include "shell/shutdown.h"
+#include "shell/transition.h"
+
+uint32_t frameCounter = 0;
+uint8_t returnToTitle = 0;
+uint8_t replayAbort = 0;
+uint8_t pauseActive = 0;
+int32_t measuredFrameRate = 33;
+
+namespace {
+
+bool pacingStarted = false;
+uint32_t pacingTimestamp = 0;
+uint32_t secondStart = 0;
+int32_t framesThisSecond = 0;
+
+PumpRunOptions runOptions;
+
+void CaptureIfAsked() {
+    for (const FrameRange& range : runOptions.captures) {
+        if (frameCounter < range.first || frameCounter > range.last) continue;
+        char path[64];
+        std::snprintf(path, sizeof path, "/frame-%06u.png", frameCounter);
+        std::string fullPath = runOptions.captureDir + path;
+        if (!SaveBackBuffer(fullPath.c_str()))
+            std::fprintf(stderr, "zorvatto: cannot write the capture %s\n", fullPath.c_str());
+        return;
+    }
+}
+
+}  // namespace
+
+void SetPumpRunOptions(PumpRunOptions options) { runOptions = std::move(options); }
+
+void ResetPacing() {
+    pacingStarted = false;
+    pacingTimestamp = 0;
+    secondStart = 0;
+    framesThisSecond = 0;
+    measuredFrameRate = 33;
+}
+
+void PaceFrame() {
+    if (!pacingStarted) {
+        pacingStarted = true;
+        pacingTimestamp = ClockMs();
+        secondStart = pacingTimestamp;
+    }
+    int32_t remaining = static_cast<int32_t>(pacingTimestamp + kFramePeriodMs - ClockMs());
+    int32_t carry = 0;
+    if (remaining > 1) {
+        SleepMs(static_cast<uint32_t>(remaining - 1));
+    } else {
+        carry = remaining - 1 < -32 ? -32 : remaining - 1;
+    }
+    pacingTimestamp = ClockMs() + static_cast<uint32_t>(carry);
+
+    ++framesThisSecond;
+    uint32_t now = ClockMs();
+    if (now - secondStart > 1000u) {
+        measuredFrameRate = framesThisSecond;
+        secondStart = now;
+        framesThisSecond = 0;
+    }
+}
+
+bool FramePump() {
+    if (returnToTitle || replayAbort) return true;
+    if (IsKeyDown(kKeyEscape)) {
+        if (RunPauseMenu()) Shutdown();
+    }
+    DrawTransition();
+    DrawReplayIndicator();
+    DrawFrameRate();
+    PaceFrame();
+    PresentFrame();
+    CaptureIfAsked();
+    UpdateSilentAudio(ClockMs());
+    bool closed = PumpWindowMessages();
+    SampleInput(frameCounter);
+    if (closed) Shutdown();
+    AdvanceMusicFader();
+    InputStep();
+    ++frameCounter;
+    if (runOptions.frameLimitSet && frameCounter == runOptions.frameLimit) Shutdown();
+    return false;
+}

@@ -1,0 +1,59 @@
+// input.cpp -- the input step: devices or replay into press states, and the replay log.
+#include "shell/input.h"
+
+#include "platform/input_devices.h"
+#include "records/replay_log.h"
+#include "shell/frame_pump.h"
+
+uint8_t pressState[kButtonCount] = {};
+int32_t joypadBits[kButtonCount] = {0, 1, 2, 3, 4, 5};
+
+namespace {
+
+constexpr int kButtonKeys[kButtonCount] = {kKeyDown, kKeyLeft, kKeyRight, kKeyUp, kKeyZ, kKeyX};
+
+}  // namespace
+
+bool IsPadBitSet(uint32_t padState, int32_t bit) {
+    return bit >= 0 && bit <= 31 && ((padState >> bit) & 1u);
+}
+
+void InputStep() {
+    const bool replaying = replayLog.playback && !pauseActive;
+    uint32_t replayedMask = 0;
+    if (replaying) replayedMask = NextReplayMask();
+
+    const uint32_t pad = JoypadState(1);
+    uint32_t mask = 0;
+    for (int i = 0; i < kButtonCount; ++i) {
+        bool down = replaying ? ((replayedMask >> i) & 1u) != 0
+                              : IsPadBitSet(pad, joypadBits[i]) || IsKeyDown(kButtonKeys[i]);
+        if (down) {
+            mask |= 1u << i;
+            if (pressState[i] != kHeld) ++pressState[i];
+        } else {
+            pressState[i] = kReleased;
+        }
+    }
+
+    // Opposite directions cancel; the mask keeps both bits, since it is what gets logged.
+    if ((mask & (1u << kButtonDown)) && (mask & (1u << kButtonUp))) pressState[kButtonDown] = pressState[kButtonUp] = 0;
+    if ((mask & (1u << kButtonLeft)) && (mask & (1u << kButtonRight)))
+        pressState[kButtonLeft] = pressState[kButtonRight] = 0;
+
+    if (replaying && (IsPadBitSet(pad, joypadBits[kButtonShot]) || IsKeyDown(kKeyZ))) {
+        // The viewer holds Shot: after the first 30 frames this cuts the replay
+        // short; in every case Shot reads as newly pressed, so the held key is
+        // not taken as a fresh press by the screen that follows.
+        if (replayLog.frameCounter >= 30) replayAbort = 1;
+        pressState[kButtonShot] = kNewlyPressed;
+    }
+
+    if (replayLog.recording && !pauseActive) {
+        if (static_cast<int32_t>(mask) != replayLog.lastLoggedMask) {
+            AppendReplayRecord(replayLog.frameCounter, mask);
+            replayLog.lastLoggedMask = static_cast<int32_t>(mask);
+        }
+        ++replayLog.frameCounter;
+    }
+}

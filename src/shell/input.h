@@ -1,0 +1,22 @@
+// input.h -- the six logical buttons and their press states.
+//
+// Once per frame the input step turns the keyboard and joypad 1 (or, during
+// playback, the replay log) into a button mask and a press state per button.
+// Everything else in the program reads only the press states.
+#pragma once
+#include <cstdint>
+
+enum Button : int { kButtonDown, kButtonLeft, kButtonRight, kButtonUp, kButtonShot, kButtonSecond, kButtonCount };
+
+enum PressState : uint8_t { kReleased = 0, kNewlyPressed = 1, kHeld = 2 };
+
+extern uint8_t pressState[kButtonCount];   // per button, kept across screens
+extern int32_t joypadBits[kButtonCount];   // joypad bit of each button; Shot and Second come from the settings
+
+// One frame of input; called by the frame pump only.
+void InputStep();
+
+inline bool IsButtonDown(int button) { return pressState[button] != kReleased; }
+inline bool IsButtonNewlyPressed(int button) { return pressState[button] == kNewlyPressed; }
+// True when joypad bit `bit` is set in `padState`; bits outside 0...31 are never pressed.
+bool IsPadBitSet(uint32_t padState, int32_t bit);

@@ -1,0 +1,37 @@
+// shutdown.cpp -- releases everything in order and ends the process.
+#include "shell/shutdown.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/display.h"
+#include "platform/input_devices.h"
+#include "platform/instance_lock.h"
+#include "platform/sound.h"
+#include "screens/fps_display.h"
+#include "shell/music.h"
+
+namespace {
+
+[[noreturn]] void ShutdownWithStatus(int status) {
+    StopMusic();
+    ReleaseFrameRateImages();
+    StopAudio();
+    StopInputDevices();
+    CloseDisplay();
+    SDL_Quit();
+    DropInstanceLock();
+    std::fflush(stdout);
+    std::exit(status);
+}
+
+}  // namespace
+
+void Shutdown() { ShutdownWithStatus(0); }
+
+void FailAndShutdown(const std::string& message) {
+    std::fprintf(stderr, "zorvatto: %s\n", message.c_str());
+    ShutdownWithStatus(1);
+}

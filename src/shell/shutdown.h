@@ -1,0 +1,10 @@
+// shutdown.h -- the program's one orderly way out.
+#pragma once
+#include <string>
+
+// Releases what is loaded, shuts the kit down and ends the process with
+// status 0. Nothing is saved here. Never returns.
+[[noreturn]] void Shutdown();
+// The same way out for a failure: prints "zorvatto: MESSAGE" on stderr and
+// ends with status 1.
+[[noreturn]] void FailAndShutdown(const std::string& message);

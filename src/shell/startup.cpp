@@ -1,0 +1,69 @@
+// startup.cpp -- StartUp and the shell loop.
+#include "shell/startup.h"
+
+#include "build_settings.h"
+#include "platform/display.h"
+#include "platform/draw.h"
+#include "platform/input_devices.h"
+#include "platform/instance_lock.h"
+#include "platform/resource_file.h"
+#include "platform/sound.h"
+#include "screens/fps_display.h"
+#include "screens/placeholder_screen.h"
+#include "shell/frame_pump.h"
+#include "shell/shutdown.h"
+
+namespace {
+
+constexpr char kCheckFile[] = "data/res/orvel.ovl";
+constexpr char kLockFile[] = ".zorvatto.lock";
+
+// The data folder is the game's own when the check file starts with the check value.
+void CheckDataFolder() {
+    ResourceHandle file = OpenResource(kCheckFile);
+    if (!file) FailAndShutdown(std::string("cannot open the data check file ") + kCheckFile);
+    uint8_t bytes[4] = {};
+    size_t got = ReadResource(bytes, 4, file);
+    CloseResource(file);
+    uint32_t value = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    if (got != 4 || value != kCheckValue)
+        FailAndShutdown(std::string("the data check file ") + kCheckFile + " does not belong to this build of the game");
+}
+
+void ClearToBlack() {
+    SetColourModulation(0, 0, 0);
+    SetBlendOpacity(255);
+    DrawRect(0, 0, kScreenWidth, kScreenHeight, 0, 0, 0, true);
+}
+
+}  // namespace
+
+void StartUp(const StartSettings& settings) {
+    std::string error;
+    if (!TakeInstanceLock(kLockFile, error)) FailAndShutdown(error);
+    DisplaySettings display;
+    display.headless = settings.headless;
+    display.fullScreen = settings.fullScreen;
+    display.windowScale = settings.windowScale;
+    if (!OpenDisplay(display, error)) FailAndShutdown(error);
+    StartAudio(!settings.headless);
+    if (!settings.headless) StartInputDevices();
+
+    SetClipRect(0, 0, kScreenWidth, kScreenHeight);
+    CheckDataFolder();
+
+    LoadFrameRateImages();
+
+    ClearToBlack();
+    PresentFrame();
+    ClearToBlack();
+    if (PumpWindowMessages()) Shutdown();
+}
+
+void RunShell(const StartSettings& settings) {
+    StartUp(settings);
+    for (;;) {
+        returnToTitle = 0;
+        RunPlaceholderScreen();
+    }
+}

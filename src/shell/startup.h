@@ -1,0 +1,16 @@
+// startup.h -- start-up and the shell loop over the program's screens.
+#pragma once
+#include "shell/command_line.h"
+
+// How the kit is set up for this run, from the command line.
+struct StartSettings {
+    bool headless = false;
+    bool fullScreen = true;
+    int windowScale = 2;
+};
+
+// Opens the display and sound, checks the data folder and loads what every
+// screen shares. On any failure it ends the program (status 1, one line on stderr).
+void StartUp(const StartSettings& settings);
+// Start-up, then the screens, forever; leaves only through Shutdown.
+[[noreturn]] void RunShell(const StartSettings& settings);

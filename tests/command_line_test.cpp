@@ -1,0 +1,113 @@
+// command_line_test.cpp -- options, capture lists and input scripts.
+#include <gtest/gtest.h>
+
+#include "platform/input_devices.h"
+#include "shell/command_line.h"
+
+namespace {
+
+bool Parse(std::vector<const char*> args, CommandLine& out, std::string& error) {
+    args.insert(args.begin(), "zorvatto");
+    return ParseCommandLine(static_cast<int>(args.size()), args.data(), out, error);
+}
+
+}  // namespace
+
+TEST(CommandLine, ReadsEveryOption) {
+    CommandLine options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--headless", "--window", "--scale", "3", "--input", "in.txt", "--capture", "10,20,100-120",
+                       "--capture-dir", "shots", "--frames", "500", "--clock", "1234567890", "--root", "/games"},
+                      options, error))
+        << error;
+    EXPECT_TRUE(options.headless);
+    EXPECT_TRUE(options.windowed);
+    EXPECT_EQ(options.scale, 3);
+    EXPECT_EQ(options.inputScript, "in.txt");
+    EXPECT_EQ(options.captureDir, "shots");
+    EXPECT_TRUE(options.frameLimitSet);
+    EXPECT_EQ(options.frameLimit, 500u);
+    EXPECT_TRUE(options.clockSet);
+    EXPECT_EQ(options.clockSeconds, 1234567890);
+    EXPECT_EQ(options.root, "/games");
+    for (uint32_t frame : {10u, 20u, 100u, 110u, 120u}) EXPECT_TRUE(IsCaptureFrame(options, frame)) << frame;
+    for (uint32_t frame : {0u, 11u, 99u, 121u}) EXPECT_FALSE(IsCaptureFrame(options, frame)) << frame;
+}
+
+TEST(CommandLine, RejectsBadOptionsWithAMessage) {
+    const std::vector<std::vector<const char*>> cases = {
+        {"--bogus"},          {"--frames"},        {"--frames", "-3"},  {"--frames", "12x"},
+        {"--scale", "0"},     {"--scale", "99"},   {"--capture", ""},   {"--capture", "5-2"},
+        {"--capture", "1,,2"}, {"--capture", "3,"}, {"--clock", "soon"}, {"--frames", "99999999999"},
+    };
+    for (const auto& args : cases) {
+        CommandLine options;
+        std::string error;
+        EXPECT_FALSE(Parse(args, options, error)) << args[0] << (args.size() > 1 ? args[1] : "");
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(InputScript, ParsesKeysPadBitsAndComments) {
+    std::vector<InputScriptLine> lines;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript("# a comment\n"
+                                 "0 -\n"
+                                 "5 LEFT Z   # fire while turning\n"
+                                 "\n"
+                                 "9 UP DOWN RIGHT X ESC PAD0 PAD15\n",
+                                 lines, error))
+        << error;
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].frame, 0u);
+    EXPECT_EQ(lines[0].keyBits, 0u);
+    EXPECT_EQ(lines[1].frame, 5u);
+    EXPECT_EQ(lines[1].keyBits, (1u << 2) | (1u << 4));
+    EXPECT_EQ(lines[2].keyBits, 0x7fu & ~(1u << 2) & ~(1u << 4));
+    EXPECT_EQ(lines[2].padBits, 0x8001u);
+}
+
+TEST(InputScript, BadLinesAreNamed) {
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"0 Z\n4 Q\n", "line 2: unknown key 'Q'"},
+        {"5 Z\n5 X\n", "line 2: frame 5 does not come after frame 5"},
+        {"7 Z\n3 X\n", "line 2: frame 3 does not come after frame 7"},
+        {"x Z\n", "line 1: bad frame number 'x'"},
+        {"-1 Z\n", "line 1: bad frame number '-1'"},
+        {"\n\n4\n", "line 3: no keys after the frame number (write - for none)"},
+        {"1 PAD16\n", "line 1: unknown key 'PAD16'"},
+        {"1 PAD\n", "line 1: unknown key 'PAD'"},
+        {"1 z\n", "line 1: unknown key 'z'"},
+    };
+    for (const auto& c : cases) {
+        std::vector<InputScriptLine> lines;
+        std::string error;
+        EXPECT_FALSE(ParseInputScript(c.text, lines, error)) << c.text;
+        EXPECT_EQ(error, c.expected);
+    }
+}
+
+TEST(InputScript, HoldsEachLineFromItsFrameOn) {
+    std::vector<InputScriptLine> lines;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript("2 Z PAD4\n4 -\n6 ESC\n", lines, error));
+    UseInputScript(lines);
+    const struct {
+        uint32_t frame;
+        bool z, escape;
+        uint32_t pad;
+    } expected[] = {{0, false, false, 0}, {1, false, false, 0}, {2, true, false, 16}, {3, true, false, 16},
+                    {4, false, false, 0}, {5, false, false, 0}, {6, false, true, 0},  {100, false, true, 0}};
+    for (const auto& e : expected) {
+        SampleInput(e.frame);
+        EXPECT_EQ(IsKeyDown(kKeyZ), e.z) << "frame " << e.frame;
+        EXPECT_EQ(IsKeyDown(kKeyEscape), e.escape) << "frame " << e.frame;
+        EXPECT_EQ(JoypadState(1), e.pad) << "frame " << e.frame;
+        EXPECT_EQ(JoypadState(2), 0u);
+    }
+    UseInputScript({});
+    SampleInput(0);
+}
