@@ -62,20 +62,16 @@ TEST_F(PacingTest, KeepsItsPaceAcrossTheClockWrap) {
 
 TEST_F(PacingTest, FrameRateReads33UntilTheFirstSecondIsMeasured) {
     Start(0);
-    int frames = 0;
-    uint32_t start = ClockMs();
-    while (ClockMs() - start <= 1000) {
-        EXPECT_EQ(measuredFrameRate, 33);
-        PaceAfterWork(10);
+    PaceAfterWork(45);  // the first call starts the second at 45 ms
+    int frames = 1;
+    while (measuredFrameRate == 33 && frames < 100) {
+        EXPECT_LE(ClockMs() - 45, 1000u);
+        PaceAfterWork(45);  // late frames, 45 ms apart
         ++frames;
     }
-    // 10 ms of work plus a 21 ms sleep: 31 ms a frame, and the count
-    // includes the frame that closes the second.
-    EXPECT_EQ(frames, 33);
-    EXPECT_EQ(measuredFrameRate, 33);
-    for (int i = 0; i < 33; ++i) PaceAfterWork(40);  // late frames: 31 ms apart after catching up
-    EXPECT_GE(measuredFrameRate, 31);
-    EXPECT_LE(measuredFrameRate, 33);
+    // The count includes the frame that closes the second: 76 + 22 * 45 = 1066 ms.
+    EXPECT_EQ(frames, 23);
+    EXPECT_EQ(measuredFrameRate, 23);
 }
 
 TEST_F(PacingTest, FrameRateCountsSlowFrames) {

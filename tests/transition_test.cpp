@@ -35,13 +35,12 @@ TEST_F(TransitionTest, WhiteFadeOpacityRisesByTruncatedSteps) {
     const int expected[] = {0, 2, 5, 7, 10, 12, 15};
     for (int count = 0; count <= 100; ++count) {
         FillScreen(0);  // white over black shows the opacity itself
-        EXPECT_TRUE(IsTransitionRunning()) << count;
+        EXPECT_EQ(IsTransitionRunning(), count < 100) << count;  // the last, fullest frame is drawn after
         DrawTransition();
         int grey = static_cast<int>(Pixel(320, 240) & 0xff);
         if (count < 7) EXPECT_EQ(grey, expected[count]) << "count " << count;
         EXPECT_EQ(grey, static_cast<int>(255.0 / 100 * count)) << "count " << count;
         EXPECT_EQ(Pixel(0, 0), Pixel(639, 479));
-        if (count == 99) EXPECT_FALSE(IsTransitionRunning());  // count has reached the duration
     }
     EXPECT_EQ(screenTransition.kind, TransitionKind::None);
     FillScreen(0x123456);
