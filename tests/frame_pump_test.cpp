@@ -1,0 +1,82 @@
+// frame_pump_test.cpp -- the pump's order of work, its leave signals, and its allocations.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "platform/clock.h"
+#include "platform/input_devices.h"
+#include "records/replay_log.h"
+#include "shell/frame_pump.h"
+#include "shell/input.h"
+
+namespace {
+std::atomic<bool> countingAllocations{false};
+std::atomic<long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (countingAllocations) ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+struct FramePumpTest : testing::Test {
+    void SetUp() override {
+        UseVirtualClock(0);
+        ResetPacing();
+        SetPumpRunOptions({});
+        returnToTitle = replayAbort = pauseActive = 0;
+        replayLog = {};
+        UseInputScript({});
+    }
+    void TearDown() override { returnToTitle = replayAbort = 0; }
+};
+
+}  // namespace
+
+TEST_F(FramePumpTest, CountsFramesAndPacesThem) {
+    uint32_t firstFrame = frameCounter;
+    uint32_t start = ClockMs();
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(FramePump());
+    EXPECT_EQ(frameCounter - firstFrame, 10u);
+    EXPECT_EQ(ClockMs() - start, 310u);  // 31 ms a frame with no work
+}
+
+TEST_F(FramePumpTest, LeaveSignalsStopEverythingElse) {
+    std::vector<InputScriptLine> lines;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript("0 Z\n", lines, error));
+    for (uint8_t* flag : {&returnToTitle, &replayAbort}) {
+        UseInputScript(lines);
+        pressState[kButtonShot] = 0;
+        *flag = 1;
+        uint32_t frame = frameCounter;
+        uint32_t now = ClockMs();
+        for (int i = 0; i < 5; ++i) EXPECT_TRUE(FramePump());
+        EXPECT_EQ(frameCounter, frame);  // no frame advance,
+        EXPECT_EQ(ClockMs(), now);       // no pacing or presenting,
+        EXPECT_EQ(pressState[kButtonShot], 0);  // no input read
+        *flag = 0;
+        EXPECT_FALSE(FramePump());
+        EXPECT_EQ(pressState[kButtonShot], 1);
+    }
+}
+
+TEST_F(FramePumpTest, AllocatesNothingPerFrame) {
+    FramePump();  // first-use setup may allocate
+    allocations = 0;
+    countingAllocations = true;
+    for (int i = 0; i < 200; ++i) FramePump();
+    countingAllocations = false;
+    EXPECT_EQ(allocations.load(), 0);
+    countingAllocations = true;  // the counter itself sees allocations
+    delete new int(5);
+    countingAllocations = false;
+    EXPECT_EQ(allocations.load(), 1);
+}
