@@ -76,7 +76,8 @@ TEST_F(FramePumpTest, AllocatesNothingPerFrame) {
     countingAllocations = false;
     EXPECT_EQ(allocations.load(), 0);
     countingAllocations = true;  // the counter itself sees allocations
-    delete new int(5);
+    void* volatile sink = ::operator new(16);
+    ::operator delete(sink);
     countingAllocations = false;
     EXPECT_EQ(allocations.load(), 1);
 }
