@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -67,6 +68,9 @@ struct PngCase {
     std::vector<uint32_t> expected;
     bool interlaced = false;
 };
+
+// Parameter names in failure messages instead of raw bytes.
+void PrintTo(const PngCase& spec, std::ostream* out) { *out << spec.name; }
 
 void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
     auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
@@ -319,6 +323,8 @@ struct JpegCase {
     bool progressive;
 };
 
+void PrintTo(const JpegCase& spec, std::ostream* out) { *out << spec.name; }
+
 class ImageDecodeJpeg : public testing::TestWithParam<JpegCase> {};
 
 // Four flat 8x8 quadrants, aligned to JPEG blocks so each centre decodes close
@@ -373,6 +379,8 @@ struct SizeCase {
     int height;
     bool accepted;
 };
+
+void PrintTo(const SizeCase& spec, std::ostream* out) { *out << spec.name; }
 
 class ImageSizeLimit : public testing::TestWithParam<SizeCase> {};
 
@@ -678,6 +686,16 @@ TEST_F(ImageSavePng, BadRequestsFailWithoutLeavingFiles) {
     EXPECT_FALSE(SavePng(path.c_str(), pixels, 2, 0, 2));
     EXPECT_FALSE(SavePng(path.c_str(), pixels, 2, 2, 1));  // pitch shorter than a row
     EXPECT_TRUE(FolderContents().empty());
+}
+
+// The picture is fully written before the name is taken; when the name cannot
+// be taken (a folder is in the way) the written picture must not be left behind.
+TEST_F(ImageSavePng, FailingToTakeTheNameLeavesNoTemporaryFile) {
+    const uint32_t pixels[4] = {};
+    fs::create_directory(dir.path / "shot.png");
+    fs::create_directory(dir.path / "shot.png" / "inside");
+    EXPECT_FALSE(SavePng(dir.File("shot.png").c_str(), pixels, 2, 2, 2));
+    EXPECT_EQ(FolderContents(), std::vector<std::string>{"shot.png"});
 }
 
 }  // namespace
