@@ -14,6 +14,16 @@ struct ReplayLogState {
 };
 extern ReplayLogState replayLog;
 
+// First step of every game: resets the current entry, stamps its start time
+// and, unless a replay is playing, starts recording with a fresh game seed.
+void BeginGameRecord();
+// Starts a new log that will be written to `path`.
+void StartRecording(const char* path);
+// Ends a recording without writing it.
+void DiscardReplay();
+// The seed of the game being recorded or played back.
+uint32_t ReplaySeed();
+
 // The button mask for this frame of playback; advances the replay frame counter.
 uint32_t NextReplayMask();
 // Logs a change of the button mask and counts it for the current game.

@@ -12,11 +12,13 @@ float Radians(float degrees) {
     return half * kPi;
 }
 
-void FullBrightness(int opacity, bool key) {
-    SetColourModulation(255, 255, 255);
+void Style(int r, int g, int b, int opacity, bool key) {
+    SetColourModulation(r, g, b);
     SetBlendOpacity(opacity);
     SetColourKeyEnabled(key);
 }
+
+void FullBrightness(int opacity, bool key) { Style(255, 255, 255, opacity, key); }
 
 }  // namespace
 
@@ -36,6 +38,11 @@ void DrawImageAt(ImageHandle image, float x, float y, int opacity) {
     DrawImage(image, static_cast<int>(x), static_cast<int>(y));
 }
 
+void DrawTintedImageAt(ImageHandle image, float x, float y, int r, int g, int b, int opacity) {
+    Style(r, g, b, opacity, true);
+    DrawImage(image, static_cast<int>(x), static_cast<int>(y));
+}
+
 void DrawImageStretched(ImageHandle image, float x, float y, float width, float height, int opacity) {
     if (!image) return;
     FullBrightness(opacity, true);
@@ -51,13 +58,16 @@ void DrawImageRotated(ImageHandle image, float cx, float cy, float scale, float 
 
 void DrawImagePivoted(ImageHandle image, float pivotX, float pivotY, float x, float y, float scale, float angle,
                       int opacity) {
-    FullBrightness(opacity, true);
+    DrawTintedImagePivoted(image, pivotX, pivotY, x, y, scale, angle, 255, 255, 255, opacity);
+}
+
+void DrawTintedImagePivoted(ImageHandle image, float pivotX, float pivotY, float x, float y, float scale,
+                            float angle, int r, int g, int b, int opacity) {
+    Style(r, g, b, opacity, true);
     DrawImageTurned(image, pivotX, pivotY, x, y, scale, Radians(angle));
 }
 
 void DrawStrip(ImageHandle image, int sx, int sy, int sw, int sh, int x, int width, int opacity, int r, int g, int b) {
-    SetColourModulation(r, g, b);
-    SetBlendOpacity(opacity);
-    SetColourKeyEnabled(false);
+    Style(r, g, b, opacity, false);
     DrawImagePart(image, sx, sy, sw, sh, static_cast<float>(x), 0.0f, static_cast<float>(x + width), 480.0f);
 }

@@ -11,6 +11,8 @@ void DrawColourBox(int x1, int y1, int x2, int y2, int r, int g, int b, int opac
 ImageHandle LoadKeyedImage(const char* path);
 // The image at full brightness with its top-left corner at (x, y), truncated toward zero.
 void DrawImageAt(ImageHandle image, float x, float y, int opacity);
+// The same, with the colour modulation (r, g, b).
+void DrawTintedImageAt(ImageHandle image, float x, float y, int r, int g, int b, int opacity);
 // The image stretched to the rectangle (x, y) - (x + width, y + height).
 void DrawImageStretched(ImageHandle image, float x, float y, float width, float height, int opacity);
 // The image centred on (cx, cy), scaled and turned clockwise by `angle` degrees.
@@ -18,5 +20,8 @@ void DrawImageRotated(ImageHandle image, float cx, float cy, float scale, float 
 // The same, turned about the image's point (pivotX, pivotY), which lands on (x, y).
 void DrawImagePivoted(ImageHandle image, float pivotX, float pivotY, float x, float y, float scale, float angle,
                       int opacity);
+// The same, with the colour modulation (r, g, b).
+void DrawTintedImagePivoted(ImageHandle image, float pivotX, float pivotY, float x, float y, float scale,
+                            float angle, int r, int g, int b, int opacity);
 // A source rectangle stretched over the full screen height from x to x + width, opaque.
 void DrawStrip(ImageHandle image, int sx, int sy, int sw, int sh, int x, int width, int opacity, int r, int g, int b);

@@ -1,0 +1,70 @@
+// game_run.cpp -- RunGame and the set-up and release of a game.
+#include "game/game_run.h"
+
+#include "actors/actor_list.h"
+#include "actors/game_math.h"
+#include "actors/ship.h"
+#include "game/background.h"
+#include "game/game_assets.h"
+#include "game/hud.h"
+#include "game/stage_progress.h"
+#include "game/stage_script.h"
+#include "records/high_scores.h"
+#include "records/replay_log.h"
+#include "screens/staff_roll.h"
+#include "shell/frame_pump.h"
+#include "shell/transition.h"
+
+GameRun gameRun;
+
+void ShuffleStageOrder(uint8_t order[7]) {
+    for (int i = 0; i < 7; ++i) order[i] = static_cast<uint8_t>('b' + i);
+    for (int round = 0; round < 64; ++round) {
+        int32_t i = GameRandom(0, 6);
+        int32_t j = GameRandom(0, 6);
+        uint8_t swap = order[i];
+        order[i] = order[j];
+        order[j] = swap;
+    }
+}
+
+void LoadGameResources() {
+    ResetBackground();
+    gameRun = GameRun{};
+    CreateActorList();
+    CreateStageScript();
+    gameRun.stageLetter = 's';
+    ShuffleStageOrder(gameRun.stageOrder);
+    WriteMaskedSigned(gameRun.destroyCount, 0);
+    WriteMaskedSigned(gameRun.lives, kStartingLives);
+    ResetShip();
+    LoadGameAssets();
+}
+
+void UnloadGameResources() {
+    DestroyActorList();
+    DestroyStageScript();
+    ReleaseBackground();
+    ReleaseGameAssets();
+}
+
+void RunGame() {
+    BeginGameRecord();
+    LoadGameResources();
+    LoadStage(gameRun.stageLetter);
+    for (;;) {
+        if (FramePump()) break;
+        DrawBackground();
+        StageStep();
+        UpdateActors();
+        if (!gameRun.gameOver) UpdateShip();
+        DrawHud();
+        if (gameRun.gameOver && !IsTransitionRunning()) break;
+        if (gameRun.cleared && !IsTransitionRunning()) {
+            RunStaffRoll();
+            break;
+        }
+    }
+    UnloadGameResources();
+    RecordGameResult();
+}
