@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -153,7 +154,28 @@ TEST_F(SoundVolume, GainFollowsHundredthsOfDecibelsAndClamps) {
             worst = std::max(worst, std::abs(out[i] - expected));
         }
         EXPECT_LE(worst, 1);
-        if (c.gain == 0.0) EXPECT_EQ(PeakOf(out), 0) << "volume 0 must be exactly silent";
+        if (c.gain == 0.0) {
+            EXPECT_EQ(PeakOf(out), 0) << "volume 0 must be exactly silent";
+        }
+    }
+}
+
+TEST_F(SoundVolume, ZeroIsSilentEvenWhenEveryBufferPlays) {
+    // At volume 1 the gain is 10^-5, too small to show in one play but a few
+    // steps when a loud tone plays in all eight buffers; volume 0 must add nothing.
+    ToneSpec loud = kStereo44;
+    loud.amplitude = 0.95;
+    SoundHandle sound = Load(loud, SoundLoadMode::Decode, 8);
+    ASSERT_NE(sound, nullptr);
+    for (int volume : {1, 0}) {
+        SetSoundVolume(sound, volume);
+        for (int k = 0; k < 8; ++k) PlaySound(sound, false);
+        int peak = PeakOf(Mix(SoundLengthFrames(sound)));
+        if (volume == 0) {
+            EXPECT_EQ(peak, 0);
+        } else {
+            EXPECT_GT(peak, 0);
+        }
     }
 }
 
@@ -471,15 +493,19 @@ TEST_F(SoundStop, NullHandlesAreHarmless) {
 // ---------------------------------------------------------------------------
 // Damaged files
 
-// The end of the Vorbis headers: where the third page starts.
-size_t HeaderEnd(const std::vector<uint8_t>& bytes) {
-    int pages = 0;
+// Where each Ogg page of a file starts. The Vorbis headers take the first
+// two pages, so audio starts at the third.
+std::vector<size_t> PageStarts(const std::vector<uint8_t>& bytes) {
+    std::vector<size_t> starts;
     for (size_t i = 0; i + 4 <= bytes.size(); ++i) {
-        if (bytes[i] == 'O' && bytes[i + 1] == 'g' && bytes[i + 2] == 'g' && bytes[i + 3] == 'S' && ++pages == 3) {
-            return i;
-        }
+        if (bytes[i] == 'O' && bytes[i + 1] == 'g' && bytes[i + 2] == 'g' && bytes[i + 3] == 'S') starts.push_back(i);
     }
-    return bytes.size();
+    return starts;
+}
+
+size_t HeaderEnd(const std::vector<uint8_t>& bytes) {
+    std::vector<size_t> starts = PageStarts(bytes);
+    return starts.size() > 2 ? starts[2] : bytes.size();
 }
 
 std::vector<uint8_t> Garbage(size_t size, uint32_t seed) {
@@ -527,17 +553,29 @@ TEST_F(SoundLoad, UnreadableFilesGiveNull) {
 }
 
 TEST_F(SoundLoad, DamagedAudioStillPlaysToItsEnd) {
-    std::vector<uint8_t> good = EncodeTone(kStereo44);
-    size_t headerEnd = HeaderEnd(good);
+    // Long enough for several audio pages, so that damage can spare the first
+    // (without which nothing decodes) and a cut leaves some whole ones.
+    ToneSpec tone = kStereo44;
+    tone.milliseconds = 4000;
+    std::vector<uint8_t> good = EncodeTone(tone);
+    std::vector<size_t> pages = PageStarts(good);
+    ASSERT_GE(pages.size(), 5u) << "the tone needs at least three audio pages";
+    size_t lastPage = pages.back();
     std::vector<uint8_t> scribbled = good;
-    size_t middle = headerEnd + (good.size() - headerEnd) / 2;
+    size_t middle = pages[pages.size() / 2] + 100;
     for (size_t i = middle; i < middle + 200; ++i) scribbled[i] = 0x55;
 
-    const DamageCase cases[] = {
-        {"cut in the audio", std::vector<uint8_t>(good.begin(), good.begin() + headerEnd + (good.size() - headerEnd) * 3 / 4)},
-        {"scribbled over in the audio", scribbled},
+    struct AudioDamageCase {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool shortened;  // the sound ends with the last whole page
     };
-    for (const DamageCase& c : cases) {
+    const AudioDamageCase cases[] = {
+        {"cut in the last page", std::vector<uint8_t>(good.begin(), good.begin() + lastPage + (good.size() - lastPage) / 2),
+         true},
+        {"scribbled over in the audio", scribbled, false},
+    };
+    for (const AudioDamageCase& c : cases) {
         SCOPED_TRACE(c.name);
         SoundHandle decoded = LoadBytes(c.bytes, SoundLoadMode::Decode);
         SoundHandle streamed = LoadBytes(c.bytes, SoundLoadMode::Stream);
@@ -545,7 +583,11 @@ TEST_F(SoundLoad, DamagedAudioStillPlaysToItsEnd) {
         ASSERT_NE(streamed, nullptr);
         int64_t length = SoundLengthFrames(decoded);
         EXPECT_GT(length, 0);
-        EXPECT_LE(length, 13230);
+        if (c.shortened) {
+            EXPECT_LT(length, 176400);
+        } else {
+            EXPECT_EQ(length, 176400) << "the stated length stands; lost audio reads as silence";
+        }
         EXPECT_EQ(SinglePlay(decoded), SinglePlay(streamed));
         for (SoundHandle sound : {decoded, streamed}) {
             PlaySound(sound, true);
@@ -611,10 +653,11 @@ TEST_F(SoundDevice, MissingDeviceWarnsOnceAndPlaysSilently) {
 
 TEST_F(SoundDevice, HeadlessRunOpensNoDevice) {
     EnvSetting driver("SDL_AUDIODRIVER", "zorvatto-no-such-driver");
+    Uint32 audioBefore = SDL_WasInit(SDL_INIT_AUDIO);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(StartAudio(false));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "asking for no device is not a failure";
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), audioBefore) << "SDL audio is left alone";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // ogg_fixture.cpp -- encodes test tones with libvorbisenc and decodes them back for comparison.
-#include "support/ogg_fixture.h"
+#include "ogg_fixture.h"
 
 #include <vorbis/vorbisenc.h>
 #define OV_EXCLUDE_STATIC_CALLBACKS
