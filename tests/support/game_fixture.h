@@ -1,0 +1,60 @@
+// game_fixture.h -- a game set up as at its start, in an empty folder (so no
+// pictures or sounds load), with helpers to look at its actors.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "actors/actor_list.h"
+#include "actors/actor_states.h"
+#include "actors/game_math.h"
+#include "actors/ship.h"
+#include "actors/spawn.h"
+#include "game/game_run.h"
+#include "game/stage_progress.h"
+#include "game/stage_script.h"
+#include "records/high_scores.h"
+#include "shell/frame_pump.h"
+#include "support/temp_cwd.h"
+
+struct GameFixture : testing::Test {
+    TempCwd cwd;
+    void SetUp() override {
+        BuildSineTable();
+        gameSeed = 4242;
+        WriteMasked(highScores.current.score, 0);
+        LoadGameResources();
+    }
+    void TearDown() override { UnloadGameResources(); }
+
+    // The state blocks of every live actor run by `Behaviour`, oldest first.
+    template <auto Behaviour, typename State>
+    static std::vector<State> ActorsOf() {
+        std::vector<State> found;
+        const ActorBehaviour wanted = &RunBehaviour<State, Behaviour>;
+        for (BlobNode* n = actorList->head; n; n = n->next) {
+            ActorBehaviour behaviour;
+            std::memcpy(&behaviour, n->data, sizeof behaviour);
+            if (behaviour != wanted) continue;
+            State state;
+            std::memcpy(&state, n->data + (n->size - sizeof(State)), sizeof(State));
+            found.push_back(state);
+        }
+        return found;
+    }
+
+    static void Spawn(char letter, std::vector<int32_t> args) {
+        SpawnActor(letter, args.data(), static_cast<int32_t>(args.size()));
+    }
+    static int32_t DestroyCount() { return ReadMaskedSigned(gameRun.destroyCount); }
+    static int32_t Lives() { return ReadMaskedSigned(gameRun.lives); }
+    static uint32_t Score() { return ReadMasked(highScores.current.score); }
+    // One game frame without the pump: timeline, actors, ship.
+    static void Frame() {
+        StageStep();
+        UpdateActors();
+        if (!gameRun.gameOver) UpdateShip();
+        ++frameCounter;
+    }
+};
