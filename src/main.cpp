@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/game_trace.h"
 #include "platform/clock.h"
 #include "platform/input_devices.h"
 #include "shell/command_line.h"
@@ -59,6 +60,11 @@ int main(int argc, char** argv) {
         if (fsError) return Fail(1, "cannot create the capture folder " + captureDir.string());
     }
 
+    if (!options.traceFile.empty()) {
+        fs::path tracePath = fs::absolute(options.traceFile, fsError);
+        if (!OpenGameTrace(tracePath.c_str())) return Fail(1, "cannot write the trace file " + tracePath.string());
+    }
+
     fs::path root = options.root.empty() ? DefaultRoot() : fs::path(options.root);
     if (chdir(root.c_str()) != 0) return Fail(1, "cannot enter the game folder " + root.string());
 
@@ -76,5 +82,6 @@ int main(int argc, char** argv) {
     settings.headless = options.headless;
     settings.fullScreen = !options.windowed;
     settings.windowScale = options.scale;
+    settings.gameOnly = options.gameOnly;
     RunShell(settings);
 }

@@ -6,6 +6,7 @@
 #include "actors/ship.h"
 #include "game/background.h"
 #include "game/game_assets.h"
+#include "game/game_trace.h"
 #include "game/hud.h"
 #include "game/stage_progress.h"
 #include "game/stage_script.h"
@@ -59,6 +60,7 @@ void RunGame() {
         UpdateActors();
         if (!gameRun.gameOver) UpdateShip();
         DrawHud();
+        WriteGameTrace();
         if (gameRun.gameOver && !IsTransitionRunning()) break;
         if (gameRun.cleared && !IsTransitionRunning()) {
             RunStaffRoll();

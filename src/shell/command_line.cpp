@@ -98,6 +98,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
             out.clockSeconds = static_cast<int64_t>(number);
         } else if (option == "--root") {
             if (!value(out.root)) return false;
+        } else if (option == "--game") {
+            out.gameOnly = true;
+        } else if (option == "--trace") {
+            if (!value(out.traceFile)) return false;
         } else {
             error = "unknown option '" + option + "' (try --help)";
             return false;
@@ -123,5 +127,7 @@ const char* UsageText() {
            "  --capture-dir DIR    where captures go (default: captures)\n"
            "  --frames N           quit normally when the frame counter reaches N\n"
            "  --clock SECONDS      the calendar starts at SECONDS since 1970\n"
+           "  --game               play one game at once (no logo, no title), then quit\n"
+           "  --trace FILE         write the game state of every game frame to FILE (JSON lines)\n"
            "  --help               show this text\n";
 }

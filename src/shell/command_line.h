@@ -21,6 +21,8 @@ struct CommandLine {
     bool clockSet = false;
     int64_t clockSeconds = 0;    // the calendar starts here
     std::string root;            // the folder that holds data/
+    bool gameOnly = false;       // play one game at once, then quit
+    std::string traceFile;       // one line of game state per game frame
 };
 
 // Parses argv; on an error, returns false with a one-line `error`.

@@ -2,6 +2,7 @@
 #include "shell/startup.h"
 
 #include "build_settings.h"
+#include "game/game_run.h"
 #include "platform/display.h"
 #include "platform/draw.h"
 #include "platform/input_devices.h"
@@ -62,6 +63,10 @@ void StartUp(const StartSettings& settings) {
 
 void RunShell(const StartSettings& settings) {
     StartUp(settings);
+    if (settings.gameOnly) {
+        RunGame();
+        Shutdown();
+    }
     for (;;) {
         returnToTitle = 0;
         RunPlaceholderScreen();

@@ -7,6 +7,7 @@ struct StartSettings {
     bool headless = false;
     bool fullScreen = true;
     int windowScale = 2;
+    bool gameOnly = false;  // one game, then Shutdown
 };
 
 // Opens the display and sound, checks the data folder and loads what every

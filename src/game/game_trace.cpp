@@ -1,0 +1,33 @@
+// game_trace.cpp -- JSON lines of frame, stage, clocks, counts, ship and seed.
+#include "game/game_trace.h"
+
+#include <cstdio>
+
+#include "actors/actor_list.h"
+#include "actors/game_math.h"
+#include "actors/ship.h"
+#include "game/game_run.h"
+#include "records/high_scores.h"
+#include "shell/frame_pump.h"
+
+namespace {
+FILE* trace = nullptr;
+}
+
+bool OpenGameTrace(const char* path) {
+    trace = std::fopen(path, "w");
+    return trace != nullptr;
+}
+
+void WriteGameTrace() {
+    if (!trace) return;
+    // Floats with nine significant digits, so any difference in their bits shows.
+    std::fprintf(trace,
+                 "{\"frame\":%u,\"stage\":\"%c\",\"clock\":%u,\"hold\":%d,\"destroy\":%d,\"lives\":%d,\"score\":%u,"
+                 "\"x\":%.9g,\"y\":%.9g,\"tilt\":%.9g,\"beam\":%u,\"inv\":%d,\"actors\":%d,\"seed\":%u}\n",
+                 frameCounter, gameRun.stageLetter ? gameRun.stageLetter : '?', gameRun.stageClock,
+                 gameRun.holdCounter, ReadMaskedSigned(gameRun.destroyCount), ReadMaskedSigned(gameRun.lives),
+                 ReadMasked(highScores.current.score), static_cast<double>(shipX), static_cast<double>(shipY),
+                 static_cast<double>(shipTilt), beamOn, invulnerable, actorList ? actorList->count : 0, gameSeed);
+    std::fflush(trace);
+}
