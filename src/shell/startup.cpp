@@ -2,6 +2,7 @@
 #include "shell/startup.h"
 
 #include "build_settings.h"
+#include "actors/game_math.h"
 #include "game/game_run.h"
 #include "platform/display.h"
 #include "platform/draw.h"
@@ -54,6 +55,7 @@ void StartUp(const StartSettings& settings) {
     CheckDataFolder();
 
     LoadFrameRateImages();
+    BuildSineTable();
 
     ClearToBlack();
     PresentFrame();
