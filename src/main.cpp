@@ -83,5 +83,6 @@ int main(int argc, char** argv) {
     settings.fullScreen = !options.windowed;
     settings.windowScale = options.scale;
     settings.gameOnly = options.gameOnly;
+    if (!options.replayFile.empty()) settings.replayFile = fs::absolute(options.replayFile, fsError).string();
     RunShell(settings);
 }

@@ -17,6 +17,7 @@
 #include "shell/transition.h"
 
 GameRun gameRun;
+uint32_t gameFramesPlayed = 0;
 
 void ShuffleStageOrder(uint8_t order[7]) {
     for (int i = 0; i < 7; ++i) order[i] = static_cast<uint8_t>('b' + i);
@@ -53,8 +54,10 @@ void RunGame() {
     BeginGameRecord();
     LoadGameResources();
     LoadStage(gameRun.stageLetter);
+    gameFramesPlayed = 0;
     for (;;) {
         if (FramePump()) break;
+        ++gameFramesPlayed;
         DrawBackground();
         StageStep();
         UpdateActors();

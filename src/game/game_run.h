@@ -28,6 +28,7 @@ struct GameRun {
     int32_t jumpThreshold = 100; // destroyCount of the next jump
 };
 extern GameRun gameRun;
+extern uint32_t gameFramesPlayed;  // frames of the last game's loop
 
 constexpr int32_t kStartingLives = 5;
 

@@ -1,12 +1,213 @@
-// high_scores.cpp -- the table and the end-of-game record step. Until the
-// saved table and its screen exist, a finished game's replay is dropped.
+// high_scores.cpp -- the table: loading, entering a finished game, saving, and its screen.
 #include "records/high_scores.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "records/protected_file.h"
 #include "records/replay_log.h"
+#include "screens/system_assets.h"
+#include "shell/draw_helpers.h"
+#include "shell/frame_pump.h"
+#include "shell/input.h"
+#include "shell/music.h"
+#include "shell/shutdown.h"
 
 HighScoreTable highScores;
 
+namespace {
+
+constexpr char kTablePath[] = "data/sd/sd.am";
+constexpr uint32_t kRowBytes = 28;
+constexpr uint32_t kTableBytes = 5 * kRowBytes;
+
+bool FileExists(const char* path) {
+    struct stat info;
+    return stat(path, &info) == 0;
+}
+
+void PutU32(uint8_t* at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t GetU32(const uint8_t* at) { return at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24; }
+
+// A stamp names a replay file, so it must be empty or exactly "DDDD_DD_DD_DD_DD_DD".
+bool IsValidStamp(const char stamp[20]) {
+    bool allZero = true;
+    for (int i = 0; i < 20; ++i) allZero = allZero && stamp[i] == 0;
+    if (allZero) return true;
+    static const char kPattern[] = "dddd_dd_dd_dd_dd_dd";
+    for (int i = 0; i < 19; ++i) {
+        if (kPattern[i] == 'd' ? (stamp[i] < '0' || stamp[i] > '9') : stamp[i] != '_') return false;
+    }
+    return stamp[19] == 0;
+}
+
+void Serialise(uint8_t payload[kTableBytes]) {
+    for (int r = 0; r < 5; ++r) {
+        uint8_t* row = payload + r * kRowBytes;
+        PutU32(row, ReadMasked(highScores.rows[r].score));
+        std::memcpy(row + 4, highScores.rows[r].stamp, 20);
+        PutU32(row + 24, static_cast<uint32_t>(highScores.rows[r].recordCount));
+    }
+}
+
+// A clock set back could give the new game the stamp of a row still in the
+// table, whose replay file would then be overwritten; step it a second on.
+void MakeStampUnique(char stamp[20]) {
+    for (int guard = 0; guard < 10; ++guard) {
+        bool taken = false;
+        for (const HighScoreEntry& row : highScores.rows) taken = taken || std::memcmp(row.stamp, stamp, 20) == 0;
+        if (!taken) return;
+        std::tm parts{};
+        if (std::sscanf(stamp, "%4d_%2d_%2d_%2d_%2d_%2d", &parts.tm_year, &parts.tm_mon, &parts.tm_mday,
+                        &parts.tm_hour, &parts.tm_min, &parts.tm_sec) != 6)
+            return;
+        parts.tm_year -= 1900;
+        parts.tm_mon -= 1;
+        std::time_t next = timegm(&parts) + 1;
+        gmtime_r(&next, &parts);
+        std::snprintf(stamp, 20, "%04d_%02d_%02d_%02d_%02d_%02d", parts.tm_year + 1900, parts.tm_mon + 1,
+                      parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+    }
+}
+
+// Nine characters, right-aligned.
+void ScoreText(MaskedInt& score, char text[10]) {
+    std::snprintf(text, 10, "%9d", static_cast<int>(ReadMasked(score)));
+}
+
+}  // namespace
+
+void ReplayPathOf(const char stamp[20], char path[64]) {
+    char safeStamp[20];
+    std::memcpy(safeStamp, stamp, 19);
+    safeStamp[19] = 0;
+    std::snprintf(path, 64, "%sr%s.am", "data/sd/", safeStamp);
+}
+
+void LoadHighScores() {
+    for (HighScoreEntry& row : highScores.rows) row = HighScoreEntry{};
+    if (FileExists(kTablePath)) {
+        uint8_t payload[kTableBytes];
+        ReadProtectedFile(kTablePath, payload, kTableBytes);
+        for (int r = 0; r < 5; ++r) {
+            const uint8_t* row = payload + r * kRowBytes;
+            WriteMasked(highScores.rows[r].score, GetU32(row));
+            std::memcpy(highScores.rows[r].stamp, row + 4, 20);
+            highScores.rows[r].recordCount = static_cast<int32_t>(GetU32(row + 24));
+            if (!IsValidStamp(highScores.rows[r].stamp) || highScores.rows[r].recordCount < 0)
+                FailAndShutdown(std::string(kTablePath) + " is damaged (row " + std::to_string(r + 1) +
+                                " is not a valid entry)");
+        }
+    }
+    highScores.current = HighScoreEntry{};
+}
+
+int32_t EnterCurrentGame() {
+    HighScoreEntry& current = highScores.current;
+    MakeStampUnique(current.stamp);
+    SaveReplayAs(current.stamp);
+
+    // The evicted row's replay is deleted only once the new table is safely written.
+    char evictedPath[64];
+    ReplayPathOf(highScores.rows[4].stamp, evictedPath);
+    const bool evict = highScores.rows[4].stamp[0] != 0;
+
+    HighScoreEntry& last = highScores.rows[4];
+    WriteMasked(last.score, ReadMasked(current.score));
+    std::memcpy(last.stamp, current.stamp, 20);
+    last.recordCount = current.recordCount;
+    int32_t i = 4;
+    while (i > 0 && ReadMasked(highScores.rows[i - 1].score) <= ReadMasked(highScores.rows[i].score)) {
+        HighScoreEntry swap = highScores.rows[i - 1];
+        highScores.rows[i - 1] = highScores.rows[i];
+        highScores.rows[i] = swap;
+        --i;
+    }
+    uint8_t payload[kTableBytes];
+    Serialise(payload);
+    std::string error;
+    if (!WriteProtectedFile(kTablePath, payload, kTableBytes, error)) {
+        std::fprintf(stderr, "zorvatto: %s; the high scores were not saved\n", error.c_str());
+        return i;
+    }
+    // A row still holding the same stamp (two rows of one second) keeps the file.
+    if (evict && FileExists(evictedPath)) {
+        char keptPath[64];
+        bool kept = false;
+        for (const HighScoreEntry& row : highScores.rows) {
+            ReplayPathOf(row.stamp, keptPath);
+            kept = kept || (row.stamp[0] != 0 && std::strcmp(keptPath, evictedPath) == 0);
+        }
+        if (!kept) unlink(evictedPath);
+    }
+    return i;
+}
+
 void RecordGameResult() {
     if (replayLog.playback) return;
-    if (replayLog.recording) DiscardReplay();
+    if (replayLog.recording && returnToTitle) {
+        DiscardReplay();
+        return;
+    }
+    if (ReadMasked(highScores.current.score) < ReadMasked(highScores.rows[4].score)) {
+        if (replayLog.recording) DiscardReplay();
+        ShowHighScores(-1);
+        return;
+    }
+    ShowHighScores(EnterCurrentGame());
+}
+
+void ShowHighScores(int32_t rank) {
+    FadeOutMusic();
+    ImageHandle sheet = LoadKeyedImage("data/res/score/score.png");
+    ImageHandle title = CutCell(sheet, 0, 0, 375, 40);
+    ImageHandle banner = CutCell(sheet, 0, 200, 379, 63);
+    ImageHandle rankLabel[5];
+    for (int r = 0; r < 5; ++r) rankLabel[r] = CutCell(sheet, 55 * r, 80, 55, 25);
+    ImageHandle digit[10];
+    for (int d = 0; d < 10; ++d) digit[d] = CutCell(sheet, 20 * d, 110, 17, 23);
+    ImageHandle yourScore = CutCell(sheet, 1, 351, 78, 25);
+
+    char rowText[5][10];
+    for (int r = 0; r < 5; ++r) ScoreText(highScores.rows[r].score, rowText[r]);
+    char currentText[10];
+    ScoreText(highScores.current.score, currentText);
+
+    auto drawDigits = [&](const char* text, int y, int level) {
+        for (int j = 0; j < 9; ++j) {
+            if (text[j] < '0' || text[j] > '9') continue;
+            DrawTintedImageAt(digit[text[j] - '0'], static_cast<float>(280 + 20 * j), static_cast<float>(y), level,
+                              level, level, 255);
+        }
+    };
+    for (;;) {
+        if (FramePump()) break;
+        DrawImageAt(systemBackground, 0, 0, 255);
+        if (IsButtonNewlyPressed(kButtonShot)) {
+            PlaySystemSound(systemSounds.ok);
+            break;
+        }
+        DrawImageAt(title, 132, 50, 255);
+        if (rank != -1) DrawImageAt(banner, 130, 380, 255);
+        for (int r = 0; r < 5; ++r) {
+            int level = r == rank ? 255 : 100;
+            DrawTintedImageAt(rankLabel[r], 180.0f, static_cast<float>(140 + 35 * r), level, level, level, 255);
+            drawDigits(rowText[r], 140 + 35 * r, level);
+        }
+        DrawImageAt(yourScore, 180, 330, 255);
+        drawDigits(currentText, 330, 255);
+    }
+    ReleaseImage(title);
+    ReleaseImage(banner);
+    for (ImageHandle cell : rankLabel) ReleaseImage(cell);
+    for (ImageHandle cell : digit) ReleaseImage(cell);
+    ReleaseImage(yourScore);
+    ReleaseImage(sheet);
 }

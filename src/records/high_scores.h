@@ -16,5 +16,14 @@ struct HighScoreTable {
 };
 extern HighScoreTable highScores;
 
+// Loads "data/sd/sd.am" (an empty table when it is missing); a damaged file ends the program.
+void LoadHighScores();
 // Ends a game's records: saves or drops its replay and enters its score.
 void RecordGameResult();
+// The high-score screen; `rank` is the row to highlight or -1.
+void ShowHighScores(int32_t rank);
+// Saves the current game's replay, puts it into the table and saves the
+// table; returns the row it took.
+int32_t EnterCurrentGame();
+// "data/sd/r" + stamp + ".am".
+void ReplayPathOf(const char stamp[20], char path[64]);

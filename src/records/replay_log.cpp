@@ -1,14 +1,24 @@
-// replay_log.cpp -- the replay log: recording every change of the button mask.
+// replay_log.cpp -- recording every change of the button mask, saving it,
+// and feeding it back frame by frame when a replay is played.
 #include "records/replay_log.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "actors/blob_list.h"
 #include "actors/game_math.h"
+#include "game/game_run.h"
 #include "platform/clock.h"
 #include "platform/kit_random.h"
 #include "records/high_scores.h"
+#include "records/protected_file.h"
+#include "shell/draw_helpers.h"
+#include "shell/frame_pump.h"
+#include "shell/shutdown.h"
 
 ReplayLogState replayLog;
 
@@ -22,12 +32,38 @@ struct ReplayRecord {
 BlobList* records = nullptr;  // one ReplayRecord per change of the mask
 uint32_t seed = 0;
 char logPath[64] = {};
+ImageHandle indicatorSheet = nullptr;
+ImageHandle indicator = nullptr;
 
 void FreeRecords() {
     if (!records) return;
     Clear(*records);
     delete records;
     records = nullptr;
+}
+
+void PutU32(uint8_t* at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t GetU32(const uint8_t* at) { return at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24; }
+
+void WriteLog(const char* path) {
+    uint32_t count = records ? static_cast<uint32_t>(records->count) : 0;
+    std::vector<uint8_t> payload(4 + 8 * static_cast<size_t>(count));
+    PutU32(payload.data(), seed);
+    size_t at = 4;
+    if (records) {
+        for (BlobNode* n = records->head; n; n = n->next, at += 8) {
+            ReplayRecord record;
+            std::memcpy(&record, n->data, sizeof record);
+            PutU32(payload.data() + at, record.frame);
+            PutU32(payload.data() + at + 4, record.mask);
+        }
+    }
+    std::string error;
+    if (!WriteProtectedFile(path, payload.data(), static_cast<uint32_t>(payload.size()), error))
+        std::fprintf(stderr, "zorvatto: %s; the replay was not saved\n", error.c_str());
 }
 
 }  // namespace
@@ -41,7 +77,7 @@ void BeginGameRecord() {
     current.recordCount = 0;
     if (!replayLog.playback) {
         char path[64];
-        std::snprintf(path, sizeof path, "%sr%s.am", "data/sd/", current.stamp);
+        ReplayPathOf(current.stamp, path);
         StartRecording(path);
     }
 }
@@ -58,6 +94,16 @@ void StartRecording(const char* path) {
     gameSeed = seed;
 }
 
+void SaveReplay() {
+    WriteLog(logPath);
+    DiscardReplay();
+}
+
+void SaveReplayAs(const char stamp[20]) {
+    ReplayPathOf(stamp, logPath);
+    SaveReplay();
+}
+
 void DiscardReplay() {
     FreeRecords();
     replayLog.recording = 0;
@@ -65,7 +111,52 @@ void DiscardReplay() {
 
 uint32_t ReplaySeed() { return seed; }
 
-uint32_t NextReplayMask() { return static_cast<uint32_t>(replayLog.lastLoggedMask); }
+void LoadReplay(const char* path, int32_t recordCount, bool demo) {
+    // The count comes from a file of ours that may be damaged: check that the
+    // replay file really holds that many records before allocating for them.
+    struct stat info;
+    uint64_t size = 4 + 8 * static_cast<uint64_t>(recordCount < 0 ? 0 : recordCount);
+    if (recordCount < 0 || stat(path, &info) != 0 || static_cast<uint64_t>(info.st_size) < size + kContainerOverhead ||
+        size > 0x7fffffffu)
+        FailAndShutdown(std::string("the replay ") + path + " is missing or does not match its high-score row");
+    std::vector<uint8_t> payload(static_cast<size_t>(size));
+    ReadProtectedFile(path, payload.data(), static_cast<uint32_t>(size));
+    FreeRecords();
+    records = new BlobList{};
+    seed = GetU32(payload.data());
+    for (int32_t k = 0; k < recordCount; ++k) {
+        ReplayRecord record{GetU32(payload.data() + 4 + 8 * k), GetU32(payload.data() + 8 + 8 * k)};
+        Append(*records, &record, sizeof record);
+    }
+    Rewind(*records);
+    indicatorSheet = LoadKeyedImage(demo ? "data/res/replay/demo.png" : "data/res/replay/replay.png");
+    indicator = CutCell(indicatorSheet, 0, 0, 505, 173);
+    replayLog.frameCounter = 0;
+    replayLog.lastLoggedMask = 0;
+    replayLog.playback = 1;
+    gameSeed = seed;
+}
+
+void EndPlayback() {
+    ReleaseImage(indicator);
+    ReleaseImage(indicatorSheet);
+    indicator = indicatorSheet = nullptr;
+    FreeRecords();
+    replayLog.playback = 0;
+    replayAbort = 0;
+}
+
+uint32_t NextReplayMask() {
+    if (!records || !records->cursor) return static_cast<uint32_t>(replayLog.lastLoggedMask);
+    ReplayRecord record;
+    std::memcpy(&record, records->cursor->data, sizeof record);
+    if (record.frame == replayLog.frameCounter) {
+        replayLog.lastLoggedMask = static_cast<int32_t>(record.mask);
+        Step(*records);
+    }
+    ++replayLog.frameCounter;
+    return static_cast<uint32_t>(replayLog.lastLoggedMask);
+}
 
 void AppendReplayRecord(uint32_t frame, uint32_t mask) {
     if (!records) return;
@@ -74,4 +165,30 @@ void AppendReplayRecord(uint32_t frame, uint32_t mask) {
     ++highScores.current.recordCount;
 }
 
-void DrawReplayIndicator() {}
+void PlayDemonstration() {
+    const HighScoreEntry& best = highScores.rows[0];
+    if (best.stamp[0] == 0) return;
+    char path[64];
+    ReplayPathOf(best.stamp, path);
+    LoadReplay(path, best.recordCount, true);
+    RunGame();
+    EndPlayback();
+}
+
+void DrawReplayIndicator() {
+    if (!replayLog.playback || pauseActive) return;
+    int t = static_cast<int>(frameCounter % 60u);
+    int a = static_cast<int>((30 - t) * 8.5);
+    DrawImageAt(indicator, 67, 153, 255 - (a < 0 ? -a : a));
+}
+
+void ReleaseReplays() {
+    if (replayLog.recording) DiscardReplay();
+    if (replayLog.playback) {
+        ReleaseImage(indicator);
+        ReleaseImage(indicatorSheet);
+        indicator = indicatorSheet = nullptr;
+        FreeRecords();
+        replayLog.playback = 0;
+    }
+}

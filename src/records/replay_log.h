@@ -24,6 +24,20 @@ void DiscardReplay();
 // The seed of the game being recorded or played back.
 uint32_t ReplaySeed();
 
+// Prepares playback of a replay file holding `recordCount` records; `demo`
+// selects the demonstration's indicator. A missing or damaged file ends the program.
+void LoadReplay(const char* path, int32_t recordCount, bool demo);
+// Releases what LoadReplay set up and clears the playback and abort flags.
+void EndPlayback();
+// Writes the recorded log to its file and ends the recording.
+void SaveReplay();
+// The same, to the replay file of a (possibly adjusted) stamp.
+void SaveReplayAs(const char stamp[20]);
+// Plays the best row's replay, if there is one (the title screen left alone).
+void PlayDemonstration();
+// Drops a recording or a playback without writing anything (shutdown).
+void ReleaseReplays();
+
 // The button mask for this frame of playback; advances the replay frame counter.
 uint32_t NextReplayMask();
 // Logs a change of the button mask and counts it for the current game.

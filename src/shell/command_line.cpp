@@ -102,6 +102,8 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
             out.gameOnly = true;
         } else if (option == "--trace") {
             if (!value(out.traceFile)) return false;
+        } else if (option == "--replay") {
+            if (!value(out.replayFile)) return false;
         } else {
             error = "unknown option '" + option + "' (try --help)";
             return false;
@@ -128,6 +130,7 @@ const char* UsageText() {
            "  --frames N           quit normally when the frame counter reaches N\n"
            "  --clock SECONDS      the calendar starts at SECONDS since 1970\n"
            "  --game               play one game at once (no logo, no title), then quit\n"
+           "  --replay FILE        play a replay file (data/sd/r*.am), print how it ended, then quit\n"
            "  --trace FILE         write the game state of every game frame to FILE (JSON lines)\n"
            "  --help               show this text\n";
 }

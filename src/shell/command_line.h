@@ -23,6 +23,7 @@ struct CommandLine {
     std::string root;            // the folder that holds data/
     bool gameOnly = false;       // play one game at once, then quit
     std::string traceFile;       // one line of game state per game frame
+    std::string replayFile;      // play this replay, then quit
 };
 
 // Parses argv; on an error, returns false with a one-line `error`.

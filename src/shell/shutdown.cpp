@@ -10,7 +10,9 @@
 #include "platform/input_devices.h"
 #include "platform/instance_lock.h"
 #include "platform/sound.h"
+#include "records/replay_log.h"
 #include "screens/fps_display.h"
+#include "screens/system_assets.h"
 #include "shell/music.h"
 
 namespace {
@@ -18,6 +20,8 @@ namespace {
 [[noreturn]] void ShutdownWithStatus(int status) {
     StopMusic();
     ReleaseFrameRateImages();
+    ReleaseReplays();
+    ReleaseSystemAssets();
     StopAudio();
     StopInputDevices();
     CloseDisplay();

@@ -10,7 +10,11 @@
 #include "platform/instance_lock.h"
 #include "platform/resource_file.h"
 #include "platform/sound.h"
+#include "records/high_scores.h"
+#include "records/replay_file.h"
 #include "screens/fps_display.h"
+#include "screens/settings.h"
+#include "screens/system_assets.h"
 #include "screens/placeholder_screen.h"
 #include "shell/frame_pump.h"
 #include "shell/shutdown.h"
@@ -54,8 +58,11 @@ void StartUp(const StartSettings& settings) {
     SetClipRect(0, 0, kScreenWidth, kScreenHeight);
     CheckDataFolder();
 
+    LoadSettings();
     LoadFrameRateImages();
     BuildSineTable();
+    LoadHighScores();
+    LoadSystemAssets();
 
     ClearToBlack();
     PresentFrame();
@@ -67,6 +74,10 @@ void RunShell(const StartSettings& settings) {
     StartUp(settings);
     if (settings.gameOnly) {
         RunGame();
+        Shutdown();
+    }
+    if (!settings.replayFile.empty()) {
+        RunReplayFile(settings.replayFile.c_str());
         Shutdown();
     }
     for (;;) {

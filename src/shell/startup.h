@@ -1,5 +1,7 @@
 // startup.h -- start-up and the shell loop over the program's screens.
 #pragma once
+#include <string>
+
 #include "shell/command_line.h"
 
 // How the kit is set up for this run, from the command line.
@@ -8,6 +10,7 @@ struct StartSettings {
     bool fullScreen = true;
     int windowScale = 2;
     bool gameOnly = false;  // one game, then Shutdown
+    std::string replayFile; // play this replay, then Shutdown
 };
 
 // Opens the display and sound, checks the data folder and loads what every

@@ -1,0 +1,145 @@
+// protected_file.cpp -- writing and checking the scrambled, checksummed save container.
+#include "records/protected_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "build_settings.h"
+#include "platform/clock.h"
+#include "platform/kit_random.h"
+#include "shell/shutdown.h"
+
+namespace {
+
+void PutU32(uint8_t* at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t GetU32(const uint8_t* at) {
+    return at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24;
+}
+
+uint8_t ByteDraw() { return static_cast<uint8_t>(KitRandom(255)); }
+
+uint32_t ByteSum(const uint8_t* bytes, size_t count) {
+    uint32_t sum = 0;
+    for (size_t i = 0; i < count; ++i) sum += bytes[i];
+    return sum;
+}
+
+// XORs the bytes with the draws that follow a fresh reseed with `seed`.
+void Scramble(uint8_t* bytes, size_t count, uint32_t seed) {
+    KitSeed(seed);
+    for (size_t i = 0; i < count; ++i) bytes[i] ^= ByteDraw();
+}
+
+bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
+    while (count > 0) {
+        ssize_t written = write(fd, bytes, count);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += written;
+        count -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Writes beside the target, syncs, renames over it and syncs the folder.
+bool WriteAtomically(const char* path, const std::vector<uint8_t>& bytes, std::string& error) {
+    std::filesystem::path target(path);
+    std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    std::error_code fsError;
+    std::filesystem::create_directories(folder, fsError);
+    std::string temporary = target.string() + ".new";
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "cannot write " + temporary + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+    int savedErrno = errno;
+    ok = close(fd) == 0 && ok;
+    if (!ok) {
+        error = "cannot write " + temporary + ": " + std::strerror(savedErrno);
+        unlink(temporary.c_str());
+        return false;
+    }
+    if (rename(temporary.c_str(), path) != 0) {
+        error = std::string("cannot replace ") + path + ": " + std::strerror(errno);
+        unlink(temporary.c_str());
+        return false;
+    }
+    int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteProtectedFile(const char* path, const void* payload, uint32_t size, std::string& error) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(size) + kContainerOverhead);
+    uint8_t* b = bytes.data();
+    KitSeed(static_cast<uint32_t>(CalendarSeconds()));
+    uint32_t seed = KitRandom(999999999u);
+    PutU32(b + size + 72, seed);
+    const auto* plain = static_cast<const uint8_t*>(payload);
+    for (uint32_t k = 0; k < size; ++k) b[k] = plain[size - 1 - k];
+    PutU32(b + size + 64, kContainerConstant);
+    KitSeed(seed);
+    for (uint32_t j = 0; j < 64; ++j) b[size + j] = ByteDraw();
+    PutU32(b + size + 68, ByteSum(b, static_cast<size_t>(size) + 68));
+    Scramble(b, static_cast<size_t>(size) + 72, seed);
+    return WriteAtomically(path, bytes, error);
+}
+
+bool TryReadProtectedFile(const char* path, void* destination, uint32_t size, std::string& error) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(size) + kContainerOverhead);
+    FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        error = std::string("cannot read ") + path + ": " + std::strerror(errno);
+        return false;
+    }
+    size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    if (got != bytes.size()) {
+        error = std::string(path) + " is damaged (too short)";
+        return false;
+    }
+    uint8_t* b = bytes.data();
+    uint32_t seed = GetU32(b + size + 72);
+    Scramble(b, static_cast<size_t>(size) + 72, seed);
+    if (ByteSum(b, static_cast<size_t>(size) + 68) != GetU32(b + size + 68)) {
+        error = std::string(path) + " is damaged (wrong checksum)";
+        return false;
+    }
+    KitSeed(seed);
+    for (uint32_t j = 0; j < 64; ++j) {
+        if (ByteDraw() != b[size + j]) {
+            error = std::string(path) + " is damaged (wrong check block)";
+            return false;
+        }
+    }
+    if (GetU32(b + size + 64) != kContainerConstant) {
+        error = std::string(path) + " was not written by this build of the game";
+        return false;
+    }
+    auto* out = static_cast<uint8_t*>(destination);
+    for (uint32_t k = 0; k < size; ++k) out[k] = b[size - 1 - k];
+    return true;
+}
+
+void ReadProtectedFile(const char* path, void* destination, uint32_t size) {
+    std::string error;
+    if (!TryReadProtectedFile(path, destination, size, error)) FailAndShutdown(error);
+}
