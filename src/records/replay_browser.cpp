@@ -1,0 +1,68 @@
+// replay_browser.cpp -- RunReplayBrowser.
+#include "records/replay_browser.h"
+
+#include <cstdio>
+
+#include "game/game_run.h"
+#include "records/high_scores.h"
+#include "records/replay_log.h"
+#include "screens/menu_cursor.h"
+#include "screens/system_assets.h"
+#include "shell/draw_helpers.h"
+#include "shell/frame_pump.h"
+#include "shell/music.h"
+
+void RunReplayBrowser() {
+    ImageHandle sheet = LoadKeyedImage("data/res/score/score.png");
+    ImageHandle title = CutCell(sheet, 0, 0, 375, 40);
+    ImageHandle footer = CutCell(sheet, 0, 140, 498, 26);
+    ImageHandle rankLabel[5];
+    for (int r = 0; r < 5; ++r) rankLabel[r] = CutCell(sheet, 55 * r, 80, 55, 25);
+    ImageHandle cursorMark = CutCell(sheet, 275, 80, 17, 25);
+    ImageHandle digit[10];
+    for (int d = 0; d < 10; ++d) digit[d] = CutCell(sheet, 20 * d, 110, 17, 23);
+
+    char scoreText[5][10];
+    for (int r = 0; r < 5; ++r)
+        std::snprintf(scoreText[r], sizeof scoreText[r], "%9d", static_cast<int>(ReadMasked(highScores.rows[r].score)));
+    menuCursor.index = 0;
+    menuCursor.count = 5;
+
+    while (!returnToTitle && !replayAbort) {
+        if (FramePump()) break;
+        DrawImageAt(systemBackground, 0, 0, 255);
+        MenuStepResult step = StepMenuCursor();
+        if (step == kMenuCancelled) break;
+        const HighScoreEntry& row = highScores.rows[menuCursor.index];
+        if (step == kMenuAccepted && row.stamp[0] != 0) {
+            char path[64];
+            ReplayPathOf(row.stamp, path);
+            LoadReplay(path, row.recordCount, false);
+            RunGame();
+            EndPlayback();
+            FadeOutMusic();
+        }
+        DrawImageAt(title, 132, 50, 255);
+        DrawImageAt(footer, 71, 400, 255);
+        DrawImageAt(cursorMark, 160, static_cast<float>(140 + 35 * menuCursor.index), 255);
+        for (int r = 0; r < 5; ++r) {
+            DrawImageAt(rankLabel[r], 180, static_cast<float>(140 + 35 * r), 255);
+            for (int j = 0; j < 9; ++j) {
+                char c = scoreText[r][j];
+                if (c >= '0' && c <= '9')
+                    DrawImageAt(digit[c - '0'], static_cast<float>(280 + 20 * j), static_cast<float>(140 + 35 * r), 255);
+            }
+        }
+        const char* stamp = highScores.rows[menuCursor.index].stamp;
+        for (int j = 0; j < 19; ++j) {
+            char c = stamp[j];
+            if (c >= '0' && c <= '9') DrawImageAt(digit[c - '0'], static_cast<float>(130 + 20 * j), 350, 255);
+        }
+    }
+    ReleaseImage(title);
+    ReleaseImage(footer);
+    for (ImageHandle cell : rankLabel) ReleaseImage(cell);
+    ReleaseImage(cursorMark);
+    for (ImageHandle cell : digit) ReleaseImage(cell);
+    ReleaseImage(sheet);
+}
