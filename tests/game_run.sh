@@ -8,19 +8,10 @@ BUILD=$(cd "$1" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-passes=0
-failures=0
-check() {  # check NAME COMMAND...
-  local name=$1
-  shift
-  if "$@"; then echo "ok: $name"; passes=$((passes + 1)); else echo "FAIL: $name"; failures=$((failures + 1)); fi
-}
+source "$HERE/support/test_lib.sh"
 
 ROOT="$WORK/root"
-mkdir -p "$ROOT/data"
-cp -r "$BUILD/data/res" "$ROOT/data/res"
-mkdir -p "$ROOT/data/res/game"
-cp "$HERE"/fixtures/stages/*.txt "$ROOT/data/res/game/"
+make_root "$BUILD" "$ROOT" "$HERE/fixtures/stages"
 printf '0 Z\n' >"$WORK/fire.txt"
 
 for run in 1 2; do
@@ -56,5 +47,4 @@ stages=$(value stages)
 check "the game starts in 's' and jumps at a hundred (not to 'a')" test "${stages:0:1}" = s -a "${stages:1:1}" != a
 check "the game reaches the last stage" test "${stages: -1}" = l
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

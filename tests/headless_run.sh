@@ -7,18 +7,9 @@ BUILD=$(cd "$1" && pwd)
 GAME="$BUILD/zorvatto"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-failures=0
-passes=0
+source "$(dirname "$0")/support/test_lib.sh"
 pass() { echo "ok: $1"; passes=$((passes + 1)); }
 fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
-
-# A game folder of its own, so the test can run beside others.
-make_root() {
-  local root="$WORK/$1"
-  mkdir -p "$root/data"
-  cp -r "$BUILD/data/res" "$root/data/res"
-  echo "$root"
-}
 
 # expect STATUS PATTERN NAME -- COMMAND...: the status and a stderr line matching PATTERN.
 expect() {
@@ -37,7 +28,8 @@ expect() {
   fi
 }
 
-ROOT=$(make_root main)
+ROOT="$WORK/main"
+make_root "$BUILD" "$ROOT"
 expect 0 "" "a short headless run" -- \
   timeout 60 "$GAME" --headless --root "$ROOT" --frames 100 --capture 50 --capture-dir "$WORK/shots"
 if [ -f "$WORK/shots/frame-000050.png" ] && [ "$(ls "$WORK/shots" | wc -l)" -eq 1 ]; then
@@ -65,7 +57,8 @@ else
   pass "held keys show on the screen"
 fi
 
-BAD=$(make_root nocheck)
+BAD="$WORK/nocheck"
+make_root "$BUILD" "$BAD"
 rm "$BAD/data/res/orvel.ovl"
 expect 1 "orvel\.ovl" "missing check file" -- timeout 60 "$GAME" --headless --root "$BAD" --frames 10
 printf '\x01\x02\x03\x04' >"$BAD/data/res/orvel.ovl"
@@ -91,5 +84,4 @@ expect 1 "already running" "second copy refused" -- timeout 60 "$GAME" --headles
 kill $holder 2>/dev/null
 wait $holder 2>/dev/null
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

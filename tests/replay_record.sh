@@ -10,19 +10,10 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 GAME="$BUILD/zorvatto"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-passes=0
-failures=0
-check() {
-  local name=$1
-  shift
-  if "$@"; then echo "ok: $name"; passes=$((passes + 1)); else echo "FAIL: $name"; failures=$((failures + 1)); fi
-}
+source "$HERE/support/test_lib.sh"
 
 ROOT="$WORK/root"
-mkdir -p "$ROOT/data"
-cp -r "$BUILD/data/res" "$ROOT/data/res"
-mkdir -p "$ROOT/data/res/game"
-cp "$HERE"/fixtures/stages/*.txt "$ROOT/data/res/game/"
+make_root "$BUILD" "$ROOT" "$HERE/fixtures/stages"
 
 # Fire, steer and rest in a pattern every 50 frames; the pattern keeps going
 # after the game, so the score screen sees a fresh Shot and closes.
@@ -116,5 +107,4 @@ for i in $(seq 1 40); do
 done
 check "the table survives 40 kills during saves" test "$ok" -eq 1
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -4,6 +4,7 @@
 # Usage: xvfb_smoke.sh BUILD_DIR
 set -uo pipefail
 BUILD=$(cd "$1" && pwd)
+source "$(dirname "$0")/support/test_lib.sh"
 for tool in Xvfb openbox xdotool xwd; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is not installed (scripts/setup.sh installs it)"
@@ -20,13 +21,6 @@ cleanup() {
   rm -rf "$WORK"
 }
 trap cleanup EXIT
-passes=0
-failures=0
-check() {
-  local name=$1
-  shift
-  if "$@"; then echo "ok: $name"; passes=$((passes + 1)); else echo "FAIL: $name"; failures=$((failures + 1)); fi
-}
 
 Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 X_PID=$!
@@ -35,8 +29,7 @@ openbox >/dev/null 2>&1 &  # full screen and window closing need a window manage
 WM_PID=$!
 sleep 0.5
 
-mkdir -p "$WORK/root/data"
-cp -r "$BUILD/data/res" "$WORK/root/data/res"
+make_root "$BUILD" "$WORK/root"
 SDL_AUDIODRIVER=dummy "$BUILD/zorvatto" --root "$WORK/root" --window --scale 1 >"$WORK/out" 2>"$WORK/err" &
 GAME_PID=$!
 window=""
@@ -69,5 +62,4 @@ if [ -n "$window" ]; then
   GAME_PID=""
   check "closing the window quits with status 0 (got $status)" test "$status" = 0
 fi
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish
