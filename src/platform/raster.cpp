@@ -19,20 +19,27 @@
 //  * BlitStretched: per axis, lo and hi are the sorted destination edges and a
 //    pixel is drawn when lo <= centre < hi. Its source texel along the axis is
 //    t = floor((centre - lo) * sw / (hi - lo)), computed in double in that
-//    order and kept within 0 ... sw - 1; a mirrored axis (dx2 < dx1) uses
-//    sw - 1 - t, so a mirrored drawing is exactly the unmirrored one flipped.
+//    order and kept within 0 ... sw - 1. A mirrored axis (dx2 < dx1) uses
+//    sw - 1 - t: it covers the same pixels as the unmirrored drawing and shows
+//    what drawing a mirrored copy of the source would, so a sprite that turns
+//    to face the other way never moves or changes size by a pixel.
 //    The texel is sx + t (sy + t); texels outside the image are not drawn.
 //    Float edges are never rounded: the centre test alone decides coverage.
-//  * BlitRotated: inverse mapping. With a = cos(angle) / scale and
-//    b = sin(angle) / scale rounded to 16.16 fixed point (A, B), the centre at
-//    offset (dx, dy) from the destination point maps to the image point
+//  * BlitRotated: inverse mapping. A = cos(angle) / scale and
+//    B = sin(angle) / scale, each rounded to a multiple of 1/65536 (16.16
+//    fixed point); the centre at offset (dx, dy) from the destination point
+//    maps to the image point
 //        u = pivotX + A*dx + B*dy,   v = pivotY - B*dx + A*dy.
-//    Each row computes u, v at its first pixel in double from those fixed
-//    coefficients and rounds them to 16.16 (half up); along the row u and v
-//    step by exactly A and -B. The pixel is drawn when 0 <= u < w and
-//    0 <= v < h in that fixed point, and shows texel (floor u, floor v).
-//    The x-range of each row that satisfies this is solved exactly in integer
-//    arithmetic, so the inner loop samples without bounds tests.
+//    u and v are computed in double only at the anchor pixel, the one holding
+//    the destination point (floor(destX), floor(destY)), and rounded to 16.16
+//    (half up). Every other pixel adds whole steps: +A, -B per pixel right,
+//    +B, +A per pixel down. So the mapping is an exact integer lattice and a
+//    pixel shows the same texel whatever the clip. The pixel is drawn when
+//    0 <= u < w and 0 <= v < h in that fixed point, and shows texel
+//    (floor u, floor v). The x-range of each row that satisfies this is
+//    solved exactly in integer arithmetic, so the inner loop samples without
+//    bounds tests. (A destination more than 2^26 pixels away anchors on the
+//    first visited pixel instead, to keep the integers in range.)
 //    Because sin and cos of the quarter turns round to exact 0 / +-1 in 16.16,
 //    a 0 turn at scale 1 with an integer pivot on an integer point equals
 //    BlitImage at (destX - pivotX, destY - pivotY); quarter turns are exact
@@ -41,8 +48,10 @@
 //    below a pixel and its inverse would not fit the fixed point).
 //
 // Colour arithmetic, per channel, all integer:
-//  * modulation m (0 ... 255): c' = round(c * m / 255) = (c * m + 127) / 255.
-//    m = 255 gives c back exactly. Rectangle colours are modulated the same way.
+//  * modulation m (0 ... 255): c' = floor(c * m / 255), truncated as the
+//    game's kit always did: a band of colour (210, 250, 200) modulated by
+//    itself shows (172, 245, 156). m = 255 gives c back exactly. Rectangle
+//    colours are modulated the same way.
 //  * opacity a is clamped to 0 ... 255. a = 0 draws nothing, a = 255 writes c'.
 //    Otherwise out = (c' * a + d * (255 - a) + 127) / 255, which is
 //    d + (c' - d) * a / 255 rounded to nearest. 255 is odd so there is never a
@@ -62,6 +71,10 @@
 #include <cmath>
 #include <cstddef>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -133,9 +146,9 @@ bool ResolveStyle(const DrawStyle& style, Look& look) {
 }
 
 inline uint32_t ModulateColour(uint32_t c, const Look& look) {
-    const uint32_t r = Div255(((c >> 16) & 0xFF) * look.modR + 127);
-    const uint32_t g = Div255(((c >> 8) & 0xFF) * look.modG + 127);
-    const uint32_t b = Div255((c & 0xFF) * look.modB + 127);
+    const uint32_t r = Div255(((c >> 16) & 0xFF) * look.modR);
+    const uint32_t g = Div255(((c >> 8) & 0xFF) * look.modG);
+    const uint32_t b = Div255((c & 0xFF) * look.modB);
     return (r << 16) | (g << 8) | b;
 }
 
@@ -274,19 +287,22 @@ constexpr int kFixedShift = 16;
 constexpr double kFixedOne = 65536.0;
 constexpr double kFixedLimit = 1152921504606846976.0;  // 2^60: far beyond any texel
 
+// Rounds half up to 16.16 fixed point, clamped far beyond any texel.
 int64_t ToFixed(double value) {
-    return static_cast<int64_t>(std::floor(std::clamp(value, -kFixedLimit, kFixedLimit) + 0.5));
+    const double half = std::clamp(value, -kFixedLimit, kFixedLimit) + 0.5;
+    const int64_t truncated = static_cast<int64_t>(half);
+    return truncated - (static_cast<double>(truncated) > half ? 1 : 0);
 }
 
 int64_t FloorDiv(int64_t a, int64_t b) {
-    int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
+    const int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
 int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
-// Narrows the steps [k0, k1] to those with 0 <= start + k * step < limit.
+// Narrows the steps [k0, k1] to those with 0 <= start + k * step < limit,
+// exactly. With |start| <= 2^60 and |step| <= 2^31 nothing overflows.
 void KeepInside(int64_t start, int64_t step, int64_t limit, int64_t& k0, int64_t& k1) {
     if (step == 0) {
         if (start < 0 || start >= limit) k1 = k0 - 1;
@@ -297,6 +313,58 @@ void KeepInside(int64_t start, int64_t step, int64_t limit, int64_t& k0, int64_t
         k0 = std::max(k0, CeilDiv(limit - 1 - start, step));
         k1 = std::min(k1, FloorDiv(-start, step));
     }
+}
+
+// start + i * stepI + j * stepJ for |i|, |j| <= 2^29 and steps <= 2^31,
+// clamped like ToFixed.
+int64_t Lattice(int64_t start, int64_t i, int64_t stepI, int64_t j, int64_t stepJ) {
+    const int64_t limit = int64_t{1} << 60;
+    return std::clamp(start + i * stepI + j * stepJ, -limit, limit);
+}
+
+// One turned row: span pixels d[0 ... count) with texel coordinates u, v
+// (16.16) at the first, stepping by du, dv. Every sample is inside the image.
+template <bool Key, Shade S>
+void TurnedSpan(uint32_t* d, int64_t count, const Texels& texels, int64_t u, int64_t v, int64_t du, int64_t dv,
+                bool packed, const Look& look) {
+    int64_t k = 0;
+#if defined(__SSE2__)
+    // The common sprite case, four pixels at a time: texel coordinates fit 16
+    // bits, so one multiply-add forms v * pitch + u for all four.
+    if constexpr (Key && S == Shade::Copy) {
+        if (packed && count >= 4) {
+            const auto u32 = static_cast<int32_t>(u), v32 = static_cast<int32_t>(v);
+            const auto du32 = static_cast<int32_t>(du), dv32 = static_cast<int32_t>(dv);
+            __m128i u4 = _mm_setr_epi32(u32, u32 + du32, u32 + 2 * du32, u32 + 3 * du32);
+            __m128i v4 = _mm_setr_epi32(v32, v32 + dv32, v32 + 2 * dv32, v32 + 3 * dv32);
+            const __m128i stepU = _mm_set1_epi32(4 * du32), stepV = _mm_set1_epi32(4 * dv32);
+            const __m128i weights = _mm_set1_epi32(static_cast<int32_t>((texels.pitch << 16) | 1));
+            const __m128i top = _mm_set1_epi32(static_cast<int32_t>(kOpaqueTop));
+            const __m128i zero = _mm_setzero_si128();
+            for (; k + 4 <= count; k += 4) {
+                const __m128i pairs =
+                    _mm_or_si128(_mm_srli_epi32(u4, kFixedShift), _mm_slli_epi32(_mm_srli_epi32(v4, kFixedShift), 16));
+                alignas(16) int32_t at[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_madd_epi16(pairs, weights));
+                const __m128i t = _mm_setr_epi32(
+                    static_cast<int32_t>(texels.origin[at[0]]), static_cast<int32_t>(texels.origin[at[1]]),
+                    static_cast<int32_t>(texels.origin[at[2]]), static_cast<int32_t>(texels.origin[at[3]]));
+                const __m128i keyed = _mm_cmpeq_epi32(_mm_srli_epi32(t, 24), zero);
+                const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k),
+                                 _mm_or_si128(_mm_and_si128(keyed, old), _mm_andnot_si128(keyed, _mm_or_si128(t, top))));
+                u4 = _mm_add_epi32(u4, stepU);
+                v4 = _mm_add_epi32(v4, stepV);
+            }
+            u += k * du;
+            v += k * dv;
+        }
+    }
+#else
+    (void)packed;
+#endif
+    for (; k < count; ++k, u += du, v += dv)
+        PutTexel<Key, S>(d + k, texels.origin[(v >> kFixedShift) * texels.pitch + (u >> kFixedShift)], look);
 }
 
 }  // namespace
@@ -384,13 +452,14 @@ void BlitRotated(Canvas& canvas, const Image* image, float pivotX, float pivotY,
     const int64_t b = static_cast<int64_t>(std::llround(std::sin(turn) / scale * kFixedOne));
 
     // Rows and columns worth visiting: the box around the image's outline
-    // under the exact inverse of the fixed-point mapping, one pixel wider for
-    // the rounding of each row's start. Only a speed-up: the exact per-row
-    // solve below decides which pixels are drawn.
+    // under the exact inverse of the fixed-point mapping (a turn and a scale,
+    // so its inverse is its transpose over a * a + b * b), one pixel wider for
+    // the rounding of the anchor. Only a speed-up: the exact per-row solve
+    // below decides which pixels are drawn.
     int fx = window.x1, ex = window.x2, fy = window.y1, ey = window.y2;
     const double norm = static_cast<double>(a) * a + static_cast<double>(b) * b;
     if (norm > 0) {
-        const double k = kFixedOne / norm;  // the inverse of a turn-and-scale matrix is its transpose / norm
+        const double k = kFixedOne / norm;
         double minX = destX, maxX = destX, minY = destY, maxY = destY;
         for (int corner = 0; corner < 4; ++corner) {
             const double du = ((corner & 1) ? texels.width : 0) - static_cast<double>(pivotX);
@@ -407,26 +476,43 @@ void BlitRotated(Canvas& canvas, const Image* image, float pivotX, float pivotY,
         if (fx >= ex || fy >= ey) return;
     }
 
+    // The mapping is an integer lattice anchored on the pixel holding the
+    // destination point, so what a pixel shows never depends on the clip.
+    // (Only for a destination millions of pixels away is it anchored on the
+    // first visited pixel instead, to keep the integers in range.)
+    constexpr double kAnchorRange = 67108864.0;  // 2^26
+    constexpr int64_t kReach = int64_t{1} << 29;
+    int64_t anchorX = fx, anchorY = fy;
+    if (std::fabs(destX) <= kAnchorRange && std::fabs(destY) <= kAnchorRange) {
+        const auto x = static_cast<int64_t>(std::floor(destX)), y = static_cast<int64_t>(std::floor(destY));
+        if (std::abs(fx - x) <= kReach && std::abs(ex - x) <= kReach && std::abs(fy - y) <= kReach &&
+            std::abs(ey - y) <= kReach) {
+            anchorX = x;
+            anchorY = y;
+        }
+    }
+    const double offsetX = static_cast<double>(anchorX) + 0.5 - static_cast<double>(destX);
+    const double offsetY = static_cast<double>(anchorY) + 0.5 - static_cast<double>(destY);
+    const double aD = static_cast<double>(a), bD = static_cast<double>(b);
+    const int64_t anchorU = ToFixed(kFixedOne * pivotX + aD * offsetX + bD * offsetY);
+    const int64_t anchorV = ToFixed(kFixedOne * pivotY - bD * offsetX + aD * offsetY);
+
     const int64_t limitU = int64_t{texels.width} << kFixedShift;
     const int64_t limitV = int64_t{texels.height} << kFixedShift;
-    const double originU = kFixedOne * pivotX;
-    const double originV = kFixedOne * pivotY;
-    const double offsetX = fx + 0.5 - static_cast<double>(destX);
+    // Texel coordinates and steps small enough for the four-at-a-time path.
+    const bool packed = texels.width < 32768 && texels.height < 32768 && texels.pitch < 32768 &&
+                        std::abs(a) < (int64_t{1} << 28) && std::abs(b) < (int64_t{1} << 28);
     const int64_t n = ex - fx;
     WithLook(look, [&]<bool Key, Shade S>() {
         for (int j = fy; j < ey; ++j) {
-            const double offsetY = j + 0.5 - static_cast<double>(destY);
-            int64_t u = ToFixed(originU + static_cast<double>(a) * offsetX + static_cast<double>(b) * offsetY);
-            int64_t v = ToFixed(originV - static_cast<double>(b) * offsetX + static_cast<double>(a) * offsetY);
+            int64_t u = Lattice(anchorU, fx - anchorX, a, j - anchorY, b);
+            int64_t v = Lattice(anchorV, fx - anchorX, -b, j - anchorY, a);
             int64_t k0 = 0, k1 = n - 1;
             KeepInside(u, a, limitU, k0, k1);
             KeepInside(v, -b, limitV, k0, k1);
             if (k0 > k1) continue;
-            u += k0 * a;
-            v -= k0 * b;
-            uint32_t* d = CanvasRow(canvas, j) + fx + k0;
-            for (int64_t k = k0; k <= k1; ++k, ++d, u += a, v -= b)
-                PutTexel<Key, S>(d, texels.origin[(v >> kFixedShift) * texels.pitch + (u >> kFixedShift)], look);
+            TurnedSpan<Key, S>(CanvasRow(canvas, j) + fx + k0, k1 - k0 + 1, texels, u + k0 * a, v - k0 * b, a, -b,
+                               packed, look);
         }
     });
 }

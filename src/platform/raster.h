@@ -1,6 +1,6 @@
 // raster.h -- the software rasteriser that draws every picture of the game.
 //
-// Draws into a 32-bit 0x00RRGGBB canvas in memory: filled and outline
+// Draws into a 32-bit 0xFFRRGGBB canvas in memory: filled and outline
 // rectangles, images at a point, stretched, and rotated and scaled about a
 // pivot, each with colour modulation, an opacity and the colour key. The
 // exact pixel rules are written in raster.cpp's header comment and pinned by
