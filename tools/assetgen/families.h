@@ -1,0 +1,34 @@
+// families.h -- one entry point per family of resource files; each writes its files through the Workshop.
+#pragma once
+#include <string>
+
+#include "workshop.h"
+
+// Game sheets: "game/chara.png" (sprites.h), "game/status.png", "game/text.png".
+void MakeGameSprites(Workshop& shop);
+void MakeStatusSheet(Workshop& shop);
+void MakeTextSheet(Workshop& shop);
+
+// Stage backgrounds: the still "backs.png", the row-scroll "backa.png" … "backh.png",
+// the bands "backi.png", "back0.png" and "back1.png".
+void MakeStillBackground(Workshop& shop);
+void MakeRowBackgrounds(Workshop& shop);
+void MakeBandBackgrounds(Workshop& shop);
+
+// Front end.
+void MakeTitleScreen(Workshop& shop);       // title/title.jpg, title/menu.png
+void MakePages(Workshop& shop);             // title/howto.jpg, title/purpose.jpg
+void MakePauseMenu(Workshop& shop);         // pause/pause.png
+void MakeConfigScreen(Workshop& shop);      // config/back.jpg, config/config.png
+void MakeMusicRoom(Workshop& shop);         // listen/back.jpg, listen/listen.png, listen/listen.txt
+void MakeCreditsSheet(Workshop& shop);      // roll/roll.png
+void MakeReplayIndicators(Workshop& shop);  // replay/replay.png, replay/demo.png
+void MakeScoreSheet(Workshop& shop);        // score/score.png
+void MakeLogoSplash(Workshop& shop);        // circle/circle.png
+void MakeFrameRateGauge(Workshop& shop);    // fps/fps.png
+void MakeSystemBackground(Workshop& shop);  // system/back.jpg
+
+// Sounds: the nine game sounds, the three system sounds and the logo jingle.
+void MakeSoundEffects(Workshop& shop);
+// One music piece from content/music/NAME.txt; "roll" also writes roll/roll.txt.
+void MakeMusicPiece(Workshop& shop, const std::string& name);

@@ -1,0 +1,293 @@
+// menus.cpp -- the smaller front-end pictures: pause menu, joypad setup, music room, score sheet,
+// replay indicators, frame-rate gauge, logo splash and the system backdrop.
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include "backdrop.h"
+#include "families.h"
+#include "lettering.h"
+#include "space.h"
+#include "sprites.h"
+
+namespace {
+
+std::string Trimmed(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return "";
+    size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+// One music-room entry: the path the game plays and the title on its strip.
+struct Piece {
+    std::string path, title;
+};
+
+std::vector<Piece> ReadPieces(Workshop& shop) {
+    std::vector<Piece> pieces;
+    std::istringstream in(ReadContent(shop, "music/listen.txt"));
+    std::string line;
+    while (std::getline(in, line)) {
+        line = Trimmed(line);
+        if (line.empty() || line[0] == '#') continue;
+        size_t bar = line.find('|');
+        if (bar == std::string::npos) {
+            shop.errors.push_back("music/listen.txt: no '|' in: " + line);
+            continue;
+        }
+        Piece piece{Trimmed(line.substr(0, bar)), Trimmed(line.substr(bar + 1))};
+        if (piece.path.size() > 31) shop.errors.push_back("music room path longer than 31 characters: " + piece.path);
+        pieces.push_back(piece);
+    }
+    return pieces;
+}
+
+// A small joypad drawn faintly into the setup screen's backdrop.
+void PaintJoypad(Canvas& canvas, float cx, float cy) {
+    Frame f{cx, cy, 1, 0};
+    auto body = [](float x, float y) {
+        float middle = SdBox(x, y, 0, -8, 110, 44, 34);
+        float left = SdCircle(x, y, -92, 26, 46), right = SdCircle(x, y, 92, 26, 46);
+        return std::min({middle, left, right});
+    };
+    FillShapeColour(canvas, f, -150, -70, 150, 80, [&](float x, float y) { return body(x, y) - 3; }, Rgb(60, 120, 130));
+    FillShape(canvas, f, -150, -70, 150, 80, body, [](float, float y, float) {
+        return Mix(Rgb(34, 52, 64), Rgb(12, 18, 26), Clamp01((y + 50) / 120));
+    });
+    auto dpad = [](float x, float y) {
+        return std::min(SdBox(x, y, -80, -6, 26, 8, 3), SdBox(x, y, -80, -6, 8, 26, 3));
+    };
+    FillShapeColour(canvas, f, -110, -36, -50, 24, dpad, Rgb(70, 90, 104));
+    const float bx[4] = {80, 102, 58, 80}, by[4] = {16, -6, -6, -28};
+    const Colour bc[4] = {Rgb(60, 220, 120), Rgb(255, 90, 70), Rgb(70, 150, 255), Rgb(255, 210, 60)};
+    for (int k = 0; k < 4; ++k) {
+        auto button = [&, k](float x, float y) { return SdCircle(x, y, bx[k], by[k], 10); };
+        FillShape(canvas, f, bx[k] - 12, by[k] - 12, bx[k] + 12, by[k] + 12, button, [&, k](float x, float y, float) {
+            return Mix(Shade(bc[k], 0.9f), Shade(bc[k], 0.45f), Clamp01((y - by[k] + 10) / 20 + (x - bx[k]) * 0.01f));
+        });
+        GlowShape(canvas, f, bx[k] - 40, by[k] - 40, bx[k] + 40, by[k] + 40, button, bc[k], 6, 0.25f);
+    }
+    for (int s = -1; s <= 1; s += 2) {
+        auto pill = [s](float x, float y) { return SdBox(x, y, s * 26.0f, -6, 10, 4, 4); };
+        FillShapeColour(canvas, f, s * 26.0f - 12, -12, s * 26.0f + 12, 0, pill, Rgb(60, 76, 90));
+    }
+}
+
+}  // namespace
+
+void MakeSystemBackground(Workshop& shop) {
+    SaveOpaque(shop, "system/back.jpg", MenuBackdrop(301, Rgb(70, 130, 255)));
+}
+
+void MakePauseMenu(Workshop& shop) {
+    auto captions = ReadTable(shop, "text/captions.txt");
+    Canvas sheet = MakeCanvas(389, 273, Colour{0, 0, 0, 0});
+    PlaceCell(shop, sheet, CaptionCell(*shop.fonts, HeadingStyle(46), Lookup(shop, captions, "pause.heading"), 389, 57),
+              0, 0, "heading");
+    Canvas items = MakeCanvas(230, 160, Colour{0, 0, 0, 0});
+    for (int c = 0; c < 3; ++c)
+        DrawLabelFit(items, *shop.fonts, MenuStyle(27), Lookup(shop, captions, "pause." + std::to_string(c)), 2,
+                     20.5f + 58 * c, Align::Left, 226);
+    PlaceCell(shop, sheet, items, 0, 60, "items");
+    Canvas cursor = MakeCanvas(30, 33, Colour{0, 0, 0, 0});
+    PaintCursor(cursor, Frame{14.5f, 16.5f, 1, 0}, 23);
+    PlaceCell(shop, sheet, cursor, 0, 240, "cursor");
+    SaveKeyed(shop, "pause/pause.png", sheet, SpriteOutline());
+}
+
+void MakeConfigScreen(Workshop& shop) {
+    auto captions = ReadTable(shop, "text/captions.txt");
+    Canvas back = MenuBackdrop(401, Rgb(40, 200, 180));
+    PaintRule(back, 120, 520, 100, Rgb(80, 230, 210), 0.6f);
+    PaintJoypad(back, 320, 350);
+    SaveOpaque(shop, "config/back.jpg", back);
+
+    Canvas sheet = MakeCanvas(491, 148, Colour{0, 0, 0, 0});
+    PlaceCell(shop, sheet, CaptionCell(*shop.fonts, HeadingStyle(31), Lookup(shop, captions, "config.heading"), 232, 45),
+              0, 0, "heading");
+    for (int k = 0; k < 4; ++k) {
+        LabelStyle style = k < 2 ? MenuStyle(16) : BodyStyle(15);
+        style.outlineWidth = 1.5f;
+        if (k >= 2) style.top = style.bottom = Rgb(190, 220, 230);
+        Canvas line = CaptionCell(*shop.fonts, style, Lookup(shop, captions, "config." + std::to_string(k)), 491, 23);
+        PlaceCell(shop, sheet, line, 0, 50 + 25 * k, "line" + std::to_string(k));
+    }
+    SaveKeyed(shop, "config/config.png", sheet, SpriteOutline());
+}
+
+void MakeMusicRoom(Workshop& shop) {
+    std::vector<Piece> pieces = ReadPieces(shop);
+    std::string list = std::to_string(pieces.size()) + "\r\n";
+    for (const Piece& piece : pieces) list += piece.path + "\r\n";
+    SaveText(shop, "listen/listen.txt", list);
+
+    Canvas back = MenuBackdrop(501, Rgb(130, 100, 255));
+    LabelStyle heading = HeadingStyle(40);
+    heading.glow = Rgb(255, 150, 60);
+    heading.glowRadius = 6;
+    heading.glowAmount = 0.35f;
+    DrawLabel(back, *shop.fonts, heading, "MUSIC ROOM", 320, 78, Align::Centre);
+    PaintRule(back, 150, 490, 112, Rgb(160, 140, 255), 0.7f);
+    // The middle strip is the piece playing: a lit slot behind it.
+    FillShape(back, Frame{320, 242, 1, 0}, -146, -20, 146, 20,
+              [](float x, float y) { return SdBox(x, y, 0, 0, 140, 17, 6); },
+              [](float, float y, float) { return Mix(Rgb(60, 50, 140, 0.55f), Rgb(20, 16, 60, 0.55f), Clamp01((y + 17) / 34)); });
+    GlowShape(back, Frame{320, 242, 1, 0}, -170, -40, 170, 40,
+              [](float x, float y) { return std::fabs(SdBox(x, y, 0, 0, 140, 17, 6)) - 0.5f; }, Rgb(150, 130, 255), 2.5f,
+              0.6f);
+    // Equaliser columns either side, as if the music drew them.
+    for (int side = -1; side <= 1; side += 2)
+        for (int k = 0; k < 5; ++k) {
+            float x = 320 + side * (190 + k * 18);
+            float h = 20 + 50 * std::fabs(std::sin(k * 1.7f + side));
+            for (float y = 300; y > 300 - h; y -= 7) {
+                float lit = Clamp01((300 - y) / 70);
+                FillShapeColour(back, Frame{x, y, 1, 0}, -8, -4, 8, 4,
+                                [](float px, float py) { return SdBox(px, py, 0, 0, 6, 2.2f, 1); },
+                                Mix(Rgb(80, 120, 255, 0.7f), Rgb(255, 120, 200, 0.7f), lit));
+            }
+        }
+    LabelStyle hint = BodyStyle(15);
+    hint.top = hint.bottom = Rgb(170, 170, 210);
+    DrawLabel(back, *shop.fonts, hint, "UP / DOWN choose a piece   ·   X back", 320, 420, Align::Centre);
+    SaveOpaque(shop, "listen/back.jpg", back);
+
+    Canvas sheet = MakeCanvas(256, 208, Colour{0, 0, 0, 0});
+    LabelStyle number = HeadingStyle(14);
+    number.font.hinting = Hinting::Crisp;
+    number.outlineWidth = 1.5f;
+    LabelStyle title = MenuStyle(17);
+    title.outlineWidth = 1.5f;
+    for (size_t i = 0; i < pieces.size() && i < 7; ++i) {
+        Canvas strip = MakeCanvas(256, 28, Colour{0, 0, 0, 0});
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%02zu", i + 1);
+        DrawLabel(strip, *shop.fonts, number, digits, 6, 14, Align::Left);
+        DrawLabelFit(strip, *shop.fonts, title, pieces[i].title, 144, 14, Align::Centre, 210);
+        PlaceCell(shop, sheet, strip, 0, 30 * static_cast<int>(i), "strip" + std::to_string(i));
+    }
+    if (pieces.size() != 7) shop.errors.push_back("the music room sheet has room for exactly 7 strips");
+    SaveKeyed(shop, "listen/listen.png", sheet, SpriteOutline());
+}
+
+void MakeScoreSheet(Workshop& shop) {
+    auto captions = ReadTable(shop, "text/captions.txt");
+    Canvas sheet = MakeCanvas(498, 376, Colour{0, 0, 0, 0});
+    PlaceCell(shop, sheet, CaptionCell(*shop.fonts, HeadingStyle(32), Lookup(shop, captions, "score.title"), 375, 40),
+              0, 0, "title");
+    // Medal colours for the first three places.
+    const Colour tops[5] = {Rgb(255, 250, 200), Rgb(255, 255, 255), Rgb(255, 230, 200), Rgb(230, 250, 255), Rgb(230, 250, 255)};
+    const Colour bottoms[5] = {Rgb(255, 180, 40), Rgb(170, 190, 215), Rgb(210, 120, 60), Rgb(110, 200, 255), Rgb(110, 200, 255)};
+    for (int r = 0; r < 5; ++r) {
+        LabelStyle style = MenuStyle(19);
+        style.top = tops[r];
+        style.bottom = bottoms[r];
+        PlaceCell(shop, sheet,
+                  CaptionCell(*shop.fonts, style, Lookup(shop, captions, "score.rank." + std::to_string(r)), 55, 25),
+                  55 * r, 80, "rank" + std::to_string(r));
+    }
+    Canvas cursor = MakeCanvas(17, 25, Colour{0, 0, 0, 0});
+    PaintCursor(cursor, Frame{8, 12.5f, 1, 0}, 12.5f);
+    PlaceCell(shop, sheet, cursor, 275, 80, "cursor");
+    LabelStyle digit = MenuStyle(23);
+    digit = FitAll(*shop.fonts, digit, Digits(), 17);
+    for (int d = 0; d < 10; ++d)
+        PlaceCell(shop, sheet, CaptionCell(*shop.fonts, digit, std::to_string(d), 17, 23), 20 * d, 110,
+                  "digit" + std::to_string(d));
+    LabelStyle footer = BodyStyle(14);
+    footer.font.face = "DejaVuSans-Bold";
+    footer.top = footer.bottom = Rgb(200, 214, 240);
+    footer.outlineWidth = 1.5f;
+    PlaceCell(shop, sheet, CaptionCell(*shop.fonts, footer, Lookup(shop, captions, "score.footer"), 498, 26), 0, 140,
+              "footer");
+    Canvas entry = MakeCanvas(379, 63, Colour{0, 0, 0, 0});
+    DrawLabelFit(entry, *shop.fonts, HeadingStyle(30), Lookup(shop, captions, "score.new"), 189.5f, 22, Align::Centre, 375);
+    LabelStyle small = footer;
+    small.font.size = 14;
+    small.top = small.bottom = Rgb(150, 230, 255);
+    DrawLabelFit(entry, *shop.fonts, small, Lookup(shop, captions, "score.newSmall"), 189.5f, 50, Align::Centre, 375);
+    PlaceCell(shop, sheet, entry, 0, 200, "newEntry");
+    PlaceCell(shop, sheet, CaptionCell(*shop.fonts, MenuStyle(19), Lookup(shop, captions, "score.you"), 78, 25), 1, 351,
+              "yourScore");
+    SaveKeyed(shop, "score/score.png", sheet, SpriteOutline());
+}
+
+void MakeReplayIndicators(Workshop& shop) {
+    auto captions = ReadTable(shop, "text/captions.txt");
+    for (int demo = 0; demo < 2; ++demo) {
+        Canvas sheet = MakeCanvas(505, 173, Colour{0, 0, 0, 0});
+        LabelStyle big = MenuStyle(96);
+        big.outlineWidth = 5;
+        if (demo) {
+            big.top = Rgb(255, 250, 200);
+            big.bottom = Rgb(255, 150, 40);
+        } else {
+            big.top = Rgb(255, 255, 255);
+            big.bottom = Rgb(60, 180, 255);
+        }
+        std::string prefix = demo ? "demo." : "replay.";
+        DrawLabelFit(sheet, *shop.fonts, big, Lookup(shop, captions, prefix + "big"), 252.5f, 68, Align::Centre, 495);
+        LabelStyle small = MenuStyle(22);
+        small.outlineWidth = 2.5f;
+        DrawLabelFit(sheet, *shop.fonts, small, Lookup(shop, captions, prefix + "small"), 252.5f, 142, Align::Centre, 495);
+        SaveKeyed(shop, demo ? "replay/demo.png" : "replay/replay.png", sheet, SpriteOutline());
+    }
+}
+
+void MakeFrameRateGauge(Workshop& shop) {
+    auto captions = ReadTable(shop, "text/captions.txt");
+    Canvas sheet = MakeCanvas(200, 60, Colour{0, 0, 0, 0});
+    LabelStyle digit = MenuStyle(26);
+    digit.font.face = "DejaVuSansCondensed-Bold";
+    digit.top = Rgb(255, 255, 255);
+    digit.bottom = Rgb(190, 230, 255);
+    digit.outlineWidth = 2;
+    digit = FitAll(*shop.fonts, digit, Digits(), 20);
+    for (int d = 0; d < 10; ++d)
+        PlaceCell(shop, sheet, CaptionCell(*shop.fonts, digit, std::to_string(d), 20, 28), 20 * d, 0,
+                  "digit" + std::to_string(d));
+    LabelStyle label = digit;
+    label.font.size = 17;
+    label.top = Rgb(255, 240, 170);
+    label.bottom = Rgb(255, 170, 60);
+    PlaceCell(shop, sheet, CaptionCell(*shop.fonts, label, Lookup(shop, captions, "fps.label"), 45, 28), 0, 32, "label");
+    LabelStyle suffix = digit;
+    suffix.font.size = 20;
+    PlaceCell(shop, sheet, CaptionCell(*shop.fonts, suffix, Lookup(shop, captions, "fps.suffix"), 23, 28), 60, 32,
+              "suffix");
+    SaveKeyed(shop, "fps/fps.png", sheet, SpriteOutline());
+}
+
+void MakeLogoSplash(Workshop& shop) {
+    auto captions = ReadTable(shop, "text/captions.txt");
+    Canvas sheet = MakeCanvas(512, 320, Colour{0, 0, 0, 0});
+    // Lines are flashed over black, white and a red-pink backdrop, in colour and as silhouettes.
+    const char* keys[3] = {"circle.line1", "circle.line2", "circle.line3"};
+    for (int k = 0; k < 3; ++k) {
+        LabelStyle style = MenuStyle(40);
+        style.outlineWidth = 3;
+        if (k == 1) {
+            style.top = Rgb(255, 255, 255);
+            style.bottom = Rgb(255, 230, 150);
+        }
+        PlaceCell(shop, sheet, CaptionCell(*shop.fonts, style, Lookup(shop, captions, keys[k]), 512, 64), 0, 64 * k,
+                  "line" + std::to_string(k + 1));
+    }
+    // The emblem: a ring holding a star, its beam underlining the team's name.
+    Canvas emblem = MakeCanvas(512, 128, Colour{0, 0, 0, 0});
+    PaintBeam(emblem, Frame{80, 96, 1.6f, 0}, 262);
+    Frame ring{66, 64, 1, 0};
+    auto ringShape = [](float x, float y) { return std::fabs(SdCircle(x, y, 0, 0, 45)) - 9; };
+    FillShapeColour(emblem, ring, -60, -60, 60, 60, [&](float x, float y) { return ringShape(x, y) - 3; }, SpriteOutline());
+    FillShape(emblem, ring, -60, -60, 60, 60, ringShape, [](float x, float y, float) {
+        float t = Clamp01((y + 54) / 108 + x * 0.002f);
+        return Mix(Rgb(120, 240, 255), Rgb(110, 70, 255), t);
+    });
+    PaintStar(emblem, Frame{66, 64 + 2.4f, 0.9f, 0});
+    LabelStyle name = MenuStyle(46);
+    name.outlineWidth = 3;
+    DrawLabelFit(emblem, *shop.fonts, name, Lookup(shop, captions, "circle.emblem"), 136, 56, Align::Left, 368);
+    PlaceCell(shop, sheet, emblem, 0, 192, "emblem");
+    SaveKeyed(shop, "circle/circle.png", sheet, SpriteOutline());
+}

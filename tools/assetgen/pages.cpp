@@ -1,0 +1,197 @@
+// pages.cpp -- the two pages before every game: "title/howto.jpg" (controls, the beam, banking, danger) and
+// "title/purpose.jpg" (the destroy count, scoring, stage jumps and their twists).
+//
+// Every drawing on the pages is the game's own sprite painted larger, so what
+// the pages teach looks exactly like what the player will meet.
+#include <cmath>
+#include <string>
+
+#include "backdrop.h"
+#include "families.h"
+#include "lettering.h"
+#include "space.h"
+#include "sprites.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+LabelStyle SubHeading() {
+    LabelStyle s = HeadingStyle(19);
+    s.outlineWidth = 2;
+    s.shadowX = s.shadowY = 2;
+    return s;
+}
+
+LabelStyle Body() {
+    LabelStyle s = BodyStyle(14);
+    s.shadowX = s.shadowY = 1.5f;
+    s.shadow = Rgb(0, 0, 0, 0.9f);
+    return s;
+}
+
+// A keyboard key with its legend.
+void PaintKey(Canvas& canvas, FontLibrary& fonts, float cx, float cy, float w, float h, const std::string& legend) {
+    Frame f{cx, cy, 1, 0};
+    auto cap = [w, h](float x, float y) { return SdBox(x, y, 0, 0, w * 0.5f, h * 0.5f, 5); };
+    FillShapeColour(canvas, f, -w, -h, w, h, [&](float x, float y) { return cap(x, y) - 2; }, Rgb(6, 8, 20));
+    FillShape(canvas, f, -w, -h, w, h, cap, [h](float, float y, float d) {
+        Colour c = Mix(Rgb(210, 220, 240), Rgb(120, 134, 170), Clamp01((y + h * 0.5f) / h));
+        if (d > -3.5f && y > h * 0.5f - 6) c = Shade(c, 0.7f);  // the key's lower lip
+        return c;
+    });
+    LabelStyle s = BodyStyle(legend.size() > 1 ? 13 : 17);
+    s.font.face = "DejaVuSans-Bold";
+    s.top = s.bottom = Rgb(20, 26, 50);
+    DrawLabel(canvas, fonts, s, legend, cx, cy - 2, Align::Centre);
+}
+
+void PaintArrowKeys(Canvas& canvas, FontLibrary& fonts, float cx, float cy) {
+    const float k = 34;
+    PaintKey(canvas, fonts, cx, cy - k * 0.55f, 30, 28, "\xe2\x86\x91");
+    PaintKey(canvas, fonts, cx - k, cy + k * 0.45f, 30, 28, "\xe2\x86\x90");
+    PaintKey(canvas, fonts, cx, cy + k * 0.45f, 30, 28, "\xe2\x86\x93");
+    PaintKey(canvas, fonts, cx + k, cy + k * 0.45f, 30, 28, "\xe2\x86\x92");
+}
+
+// The ship at (x, y) banked by `tilt` with its beam out, like in the game.
+void PaintShipWithBeam(Canvas& canvas, float x, float y, float scale, float tilt, float length, bool ship = true) {
+    float c = std::cos(tilt * kPi / 180), s = std::sin(tilt * kPi / 180);
+    float bx = x + (34 * c + 3 * s) * scale, by = y + (34 * s - 3 * c) * scale;
+    PaintBeam(canvas, Frame{bx, by, scale, tilt}, length);
+    if (ship) PaintShip(canvas, Frame{x, y, scale, tilt}, 0);
+}
+
+Canvas PageBackdrop(uint32_t seed, Colour accent) {
+    Canvas canvas = MenuBackdrop(seed, accent);
+    // Darken the reading area a little more.
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) canvas.At(x, y) = Shade(canvas.At(x, y), 0.75f);
+    return canvas;
+}
+
+void PaintHeading(Canvas& canvas, FontLibrary& fonts, const std::string& text, Colour rule) {
+    LabelStyle heading = HeadingStyle(34);
+    heading.glow = Rgb(255, 140, 40);
+    heading.glowRadius = 6;
+    heading.glowAmount = 0.3f;
+    DrawLabel(canvas, fonts, heading, text, 320, 38, Align::Centre);
+    PaintRule(canvas, 60, 580, 66, rule, 0.8f);
+}
+
+void PaintFooter(Canvas& canvas, FontLibrary& fonts, const std::string& text) {
+    LabelStyle s = Body();
+    s.font.face = "DejaVuSans-Bold";
+    s.font.size = 13;
+    s.top = s.bottom = Rgb(140, 220, 255);
+    DrawLabel(canvas, fonts, s, text, 612, 458, Align::Right);
+}
+
+}  // namespace
+
+void MakePages(Workshop& shop) {
+    auto text = ReadTable(shop, "text/pages.txt");
+    FontLibrary& fonts = *shop.fonts;
+    auto t = [&](const char* key) { return Lookup(shop, text, key); };
+    LabelStyle sub = SubHeading(), body = Body();
+    LabelStyle note = body;
+    note.font.face = "DejaVuSans-Bold";
+    note.top = note.bottom = Rgb(160, 225, 255);
+
+    {
+        Canvas page = PageBackdrop(801, Rgb(60, 150, 255));
+        PaintHeading(page, fonts, t("howto.heading"), Rgb(90, 180, 255));
+
+        // Left column: the controls.
+        DrawLabel(page, fonts, sub, t("howto.controls"), 40, 96, Align::Left);
+        PaintArrowKeys(page, fonts, 86, 140);
+        DrawLabel(page, fonts, note, t("howto.move"), 140, 156, Align::Left);
+        PaintKey(page, fonts, 56, 206, 30, 28, "Z");
+        DrawLabel(page, fonts, note, t("howto.beam"), 84, 206, Align::Left);
+        PaintKey(page, fonts, 56, 246, 30, 28, "X");
+        DrawLabel(page, fonts, note, t("howto.back"), 84, 246, Align::Left);
+        PaintKey(page, fonts, 60, 286, 40, 28, "Esc");
+        DrawLabel(page, fonts, note, t("howto.pause"), 94, 286, Align::Left);
+        DrawParagraph(page, fonts, body, t("howto.pad"), 40, 330, 250, 19);
+
+        // Right column: the beam and banking, each with its picture.
+        DrawLabel(page, fonts, sub, t("howto.beamHead"), 330, 96, Align::Left);
+        PaintShipWithBeam(page, 360, 134, 1, 0, 150);
+        PaintStar(page, Frame{575, 131, 0.8f, 12});
+        PaintGlow(page, 556, 131, 10, Rgb(255, 240, 200), 0.8f);
+        DrawParagraph(page, fonts, body, t("howto.beamText"), 330, 170, 285, 19);
+        DrawLabel(page, fonts, sub, t("howto.bankHead"), 330, 232, Align::Left);
+        // The beam's sweep: faint beams at full bank either way, the ship climbing.
+        for (int k = 0; k < 2; ++k) {
+            Canvas ghost = MakeCanvas(640, 480, Colour{0, 0, 0, 0});
+            PaintShipWithBeam(ghost, 372, 292, 1, k ? 30.0f : -42.0f, 120, false);
+            Blit(page, ghost, 0, 0, 0.35f);
+        }
+        PaintShipWithBeam(page, 372, 292, 1, -24, 150);
+        PaintShot(page, Frame{560, 250, 1, 0}, 1);
+        PaintShot(page, Frame{540, 330, 1, 0}, 0);
+        DrawParagraph(page, fonts, body, t("howto.bankText"), 330, 350, 285, 19);
+
+        // Bottom: danger and help.
+        PaintRule(page, 40, 600, 392, Rgb(255, 120, 80), 0.4f);
+        DrawLabel(page, fonts, sub, t("howto.dangerHead"), 40, 414, Align::Left);
+        PaintShot(page, Frame{160, 414, 1, 0}, 0);
+        PaintShot(page, Frame{184, 414, 0.8f, 0}, 1);
+        PaintHealItem(page, Frame{214, 414, 0.55f, 0});
+        DrawParagraph(page, fonts, body, t("howto.dangerText"), 240, 406, 370, 19);
+        PaintFooter(page, fonts, t("howto.next"));
+        SaveOpaque(shop, "title/howto.jpg", page);
+    }
+    {
+        Canvas page = PageBackdrop(802, Rgb(255, 170, 60));
+        PaintHeading(page, fonts, t("purpose.heading"), Rgb(255, 170, 80));
+
+        // The destroy count over the ship, tinted as the game tints it.
+        DrawLabel(page, fonts, sub, t("purpose.countHead"), 40, 96, Align::Left);
+        PaintShip(page, Frame{96, 166, 1.2f, 0}, 1);
+        LabelStyle count = MenuStyle(26);
+        count.font.face = "DejaVuSansCondensed-Bold";
+        count.top = Rgb(255, 255, 130);
+        count.bottom = Rgb(230, 220, 110);
+        count.outlineWidth = 2;
+        DrawLabel(page, fonts, count, "/37", 96, 124, Align::Centre);
+        DrawParagraph(page, fonts, body, t("purpose.countText"), 170, 134, 440, 20);
+
+        // What each break is worth.
+        DrawLabel(page, fonts, sub, t("purpose.scoreHead"), 40, 196, Align::Left);
+        LabelStyle factor = HeadingStyle(20);
+        factor.font.face = "DejaVuSansCondensed-Bold";
+        struct Worth {
+            float x;
+            const char* label;
+        };
+        const Worth worth[5] = {{70, "\xc3\x97" "10"}, {180, "\xc3\x97" "2"}, {280, "\xc3\x97" "3"},
+                                {390, "\xc3\x97" "4"}, {520, "\xc3\x97" "500"}};
+        const float iconY = 234;
+        PaintStar(page, Frame{worth[0].x, iconY, 0.75f, 0});
+        PaintShot(page, Frame{worth[1].x, iconY, 1.2f, 0}, 0);
+        PaintShot(page, Frame{worth[2].x, iconY, 1.0f, 0}, 1);
+        PaintShot(page, Frame{worth[3].x, iconY, 0.7f, 0}, 2);
+        PaintBoss(page, Frame{worth[4].x, iconY, 0.28f, 0});
+        for (const Worth& w : worth) DrawLabel(page, fonts, factor, w.label, w.x + 26, iconY + 6, Align::Left);
+        PaintHealItem(page, Frame{56, 276, 0.55f, 0});
+        DrawLabel(page, fonts, body, t("purpose.healText"), 78, 276, Align::Left);
+
+        // Stage jumps and their twists, one row each.
+        DrawLabel(page, fonts, sub, t("purpose.jumpHead"), 40, 312, Align::Left);
+        DrawLabelFit(page, fonts, body, t("purpose.jumpText"), 200, 312, Align::Left, 420);
+        auto captions = ReadTable(shop, "text/captions.txt");
+        static const char* kTwists[4] = {"rapid", "speed", "mirror", "heal"};
+        for (int k = 0; k < 4; ++k) {
+            float y = 344 + k * 25.0f;
+            PaintTwistBadge(page, fonts, k, Lookup(shop, captions, std::string("twist.") + kTwists[k]), 104, y, 128, 23);
+            DrawLabelFit(page, fonts, body, t((std::string("purpose.") + kTwists[k]).c_str()), 184, y, Align::Left, 430);
+        }
+        PaintRule(page, 40, 600, 437, Rgb(255, 170, 80), 0.4f);
+        LabelStyle goal = note;
+        goal.top = goal.bottom = Rgb(255, 230, 150);
+        DrawLabel(page, fonts, goal, t("purpose.goal"), 40, 458, Align::Left);
+        PaintFooter(page, fonts, t("purpose.next"));
+        SaveOpaque(shop, "title/purpose.jpg", page);
+    }
+}
