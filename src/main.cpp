@@ -83,6 +83,8 @@ int main(int argc, char** argv) {
     settings.fullScreen = !options.windowed;
     settings.windowScale = options.scale;
     settings.gameOnly = options.gameOnly;
+    settings.autopilot = options.autopilot;
+    settings.startStage = options.startStage;
     if (!options.replayFile.empty()) settings.replayFile = fs::absolute(options.replayFile, fsError).string();
     RunShell(settings);
 }

@@ -18,6 +18,7 @@
 
 GameRun gameRun;
 uint32_t gameFramesPlayed = 0;
+uint8_t gameStartStage = 0;
 
 void ShuffleStageOrder(uint8_t order[7]) {
     for (int i = 0; i < 7; ++i) order[i] = static_cast<uint8_t>('b' + i);
@@ -51,8 +52,17 @@ void UnloadGameResources() {
 }
 
 void RunGame() {
+    // A live game started at another stage (for testing stages) is played as
+    // usual but neither recorded nor entered in the table.
+    const uint8_t startStage = replayLog.playback ? 0 : gameStartStage;
     BeginGameRecord();
+    if (startStage) DiscardReplay();
     LoadGameResources();
+    if (startStage) {
+        gameRun.stageLetter = startStage;
+        for (uint8_t& letter : gameRun.stageOrder)
+            if (letter == startStage) letter = 0;  // each lettered stage is played at most once
+    }
     LoadStage(gameRun.stageLetter);
     gameFramesPlayed = 0;
     for (;;) {
@@ -71,5 +81,5 @@ void RunGame() {
         }
     }
     UnloadGameResources();
-    RecordGameResult();
+    if (!startStage) RecordGameResult();
 }

@@ -29,6 +29,7 @@ struct GameRun {
 };
 extern GameRun gameRun;
 extern uint32_t gameFramesPlayed;  // frames of the last game's loop
+extern uint8_t gameStartStage;     // a live game starts here instead of 's', unrecorded; 0: 's'
 
 constexpr int32_t kStartingLives = 5;
 

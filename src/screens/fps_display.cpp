@@ -1,6 +1,57 @@
-// fps_display.cpp -- placeholder until the frame-rate gauge and its digits exist.
+// fps_display.cpp -- the frame-rate gauge: owns its sheet and cells, loaded
+// once at start-up and released at shutdown.
 #include "screens/fps_display.h"
 
-void DrawFrameRate() {}
-void LoadFrameRateImages() {}
-void ReleaseFrameRateImages() {}
+#include "shell/draw_helpers.h"
+#include "shell/frame_pump.h"
+
+namespace {
+
+struct FrameRateImages {
+    ImageHandle sheet = nullptr;
+    ImageHandle digits[10] = {};
+    ImageHandle label = nullptr;
+    ImageHandle suffix = nullptr;
+};
+FrameRateImages gauge;
+
+constexpr int kGaugeOpacity = 200;  // the gauge lets the screen show through a little
+
+}  // namespace
+
+int32_t ShownFrameRate(int32_t measured) {
+    // 33 frames a second is the full pace; the factor is held in single
+    // precision, as the gauge has always shown it.
+    const float perFrame = 1.0f / 33.0f;
+    const float share = static_cast<float>(measured) * perFrame;
+    double percent = static_cast<double>(share) * 100.0 + 0.5;
+    if (percent > 999.0) return 999;
+    // A count can never be negative; the floor keeps the digit cells in range regardless.
+    if (percent < 0.0) return 0;
+    return static_cast<int32_t>(percent);
+}
+
+void LoadFrameRateImages() {
+    gauge.sheet = LoadKeyedImage("data/res/fps/fps.png");
+    for (int d = 0; d < 10; ++d) gauge.digits[d] = CutCell(gauge.sheet, 20 * d, 0, 20, 28);
+    gauge.label = CutCell(gauge.sheet, 0, 32, 45, 28);
+    gauge.suffix = CutCell(gauge.sheet, 60, 32, 23, 28);
+}
+
+void ReleaseFrameRateImages() {
+    for (ImageHandle& digit : gauge.digits) ReleaseImage(digit);
+    ReleaseImage(gauge.label);
+    ReleaseImage(gauge.suffix);
+    ReleaseImage(gauge.sheet);
+    gauge = {};
+}
+
+void DrawFrameRate() {
+    const int32_t shown = ShownFrameRate(measuredFrameRate);
+    DrawImageAt(gauge.label, 520, 6, kGaugeOpacity);
+    DrawImageAt(gauge.digits[shown / 100], 563, 6, kGaugeOpacity);
+    DrawImageAt(gauge.digits[shown % 100 / 10], 578, 6, kGaugeOpacity);
+    DrawImageAt(gauge.digits[shown % 10], 593, 6, kGaugeOpacity);
+    // The percent sign sits one pixel lower than the digits.
+    DrawImageAt(gauge.suffix, 608, 7, kGaugeOpacity);
+}

@@ -1,4 +1,49 @@
-// settings.cpp -- placeholder until the configuration screen exists: the default joypad bits stay.
+// settings.cpp -- loading the joypad settings at start-up and storing them
+// when the configuration screen finishes. Owns the layout of cfg.am's payload:
+// shotPadBit then secondPadBit, each a little-endian signed 32-bit number.
 #include "screens/settings.h"
 
-void LoadSettings() {}
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "records/protected_file.h"
+#include "shell/input.h"
+
+namespace {
+
+void PutI32(uint8_t* at, int32_t value) {
+    const uint32_t bits = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(bits >> (8 * i));
+}
+
+int32_t GetI32(const uint8_t* at) {
+    return static_cast<int32_t>(at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24);
+}
+
+void ApplyToJoypadTable(const Settings& settings) {
+    // Used as they are: a bit outside 0 ... 31 simply can never be pressed (IsPadBitSet).
+    joypadBits[kButtonShot] = settings.shotPadBit;
+    joypadBits[kButtonSecond] = settings.secondPadBit;
+}
+
+}  // namespace
+
+void LoadSettings() {
+    struct stat info;
+    if (stat(kSettingsPath, &info) != 0) return;
+    uint8_t payload[kSettingsBytes];
+    ReadProtectedFile(kSettingsPath, payload, kSettingsBytes);
+    ApplyToJoypadTable(Settings{GetI32(payload), GetI32(payload + 4)});
+}
+
+void StoreSettings(const Settings& settings) {
+    ApplyToJoypadTable(settings);
+    uint8_t payload[kSettingsBytes];
+    PutI32(payload, settings.shotPadBit);
+    PutI32(payload + 4, settings.secondPadBit);
+    std::string error;
+    if (!WriteProtectedFile(kSettingsPath, payload, kSettingsBytes, error))
+        std::fprintf(stderr, "zorvatto: %s; the joypad settings apply until the game ends\n", error.c_str());
+}

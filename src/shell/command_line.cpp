@@ -104,10 +104,23 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
             if (!value(out.traceFile)) return false;
         } else if (option == "--replay") {
             if (!value(out.replayFile)) return false;
+        } else if (option == "--autopilot") {
+            out.autopilot = true;
+        } else if (option == "--start-stage") {
+            if (!value(text)) return false;
+            if (text.size() != 1 || std::string("sanbcdefghil").find(text[0]) == std::string::npos) {
+                error = "--start-stage wants a stage letter (s a n b c d e f g h i l), not '" + text + "'";
+                return false;
+            }
+            out.startStage = text[0];
         } else {
             error = "unknown option '" + option + "' (try --help)";
             return false;
         }
+    }
+    if ((out.autopilot || out.startStage) && !out.gameOnly) {
+        error = "--autopilot and --start-stage play a game: add --game";
+        return false;
     }
     return true;
 }
@@ -132,5 +145,8 @@ const char* UsageText() {
            "  --game               play one game at once (no logo, no title), then quit\n"
            "  --replay FILE        play a replay file (data/sd/r*.am), print how it ended, then quit\n"
            "  --trace FILE         write the game state of every game frame to FILE (JSON lines)\n"
+           "  --autopilot          with --game: a bot plays (deterministic, recorded as a replay)\n"
+           "  --start-stage L      with --game: start at stage L (s a n b c d e f g h i l); no replay,\n"
+           "                       no high-score entry\n"
            "  --help               show this text\n";
 }

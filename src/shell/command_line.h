@@ -24,6 +24,8 @@ struct CommandLine {
     bool gameOnly = false;       // play one game at once, then quit
     std::string traceFile;       // one line of game state per game frame
     std::string replayFile;      // play this replay, then quit
+    bool autopilot = false;      // the autopilot plays the game (with --game)
+    char startStage = 0;         // start the game at this stage, unrecorded (with --game); 0: 's'
 };
 
 // Parses argv; on an error, returns false with a one-line `error`.

@@ -1,6 +1,7 @@
 // input.cpp -- the input step: devices or replay into press states, and the replay log.
 #include "shell/input.h"
 
+#include "game/autopilot.h"
 #include "platform/input_devices.h"
 #include "records/replay_log.h"
 #include "shell/frame_pump.h"
@@ -22,11 +23,15 @@ void InputStep() {
     const bool replaying = replayLog.playback && !pauseActive;
     uint32_t replayedMask = 0;
     if (replaying) replayedMask = NextReplayMask();
+    // Autopilot hook: while it flies and no replay plays, its mask stands in for the devices.
+    const bool piloted = autopilotOn && !replaying && !pauseActive;
+    const uint32_t pilotMask = piloted ? AutopilotMask() : 0u;
 
     const uint32_t pad = JoypadState(1);
     uint32_t mask = 0;
     for (int i = 0; i < kButtonCount; ++i) {
         bool down = replaying ? ((replayedMask >> i) & 1u) != 0
+                    : piloted ? ((pilotMask >> i) & 1u) != 0
                               : IsPadBitSet(pad, joypadBits[i]) || IsKeyDown(kButtonKeys[i]);
         if (down) {
             mask |= 1u << i;

@@ -3,6 +3,7 @@
 
 #include "build_settings.h"
 #include "actors/game_math.h"
+#include "game/autopilot.h"
 #include "game/game_run.h"
 #include "platform/display.h"
 #include "platform/draw.h"
@@ -11,11 +12,18 @@
 #include "platform/resource_file.h"
 #include "platform/sound.h"
 #include "records/high_scores.h"
+#include "records/replay_browser.h"
 #include "records/replay_file.h"
+#include "records/replay_log.h"
+#include "screens/config_screen.h"
+#include "screens/explanatory_pages.h"
 #include "screens/fps_display.h"
+#include "screens/logo_splash.h"
+#include "screens/music_room.h"
+#include "screens/screen_loop.h"
 #include "screens/settings.h"
 #include "screens/system_assets.h"
-#include "screens/placeholder_screen.h"
+#include "screens/title_screen.h"
 #include "shell/frame_pump.h"
 #include "shell/shutdown.h"
 
@@ -73,6 +81,8 @@ void StartUp(const StartSettings& settings) {
 void RunShell(const StartSettings& settings) {
     StartUp(settings);
     if (settings.gameOnly) {
+        autopilotOn = settings.autopilot;
+        gameStartStage = static_cast<uint8_t>(settings.startStage);
         RunGame();
         Shutdown();
     }
@@ -80,8 +90,36 @@ void RunShell(const StartSettings& settings) {
         RunReplayFile(settings.replayFile.c_str());
         Shutdown();
     }
+    RunLogoSplash();
     for (;;) {
+        // A return to the title costs exactly one interrupted screen.
         returnToTitle = 0;
-        RunPlaceholderScreen();
+        const int32_t choice = RunTitleScreen();
+        switch (choice) {
+            case kTitlePlay:
+                RunExplanatoryPages();
+                // After a return to the title on the pages, the game ends at its first frame.
+                activeScreen = ScreenId::Game;
+                RunGame();
+                break;
+            case kTitleReplays:
+                activeScreen = ScreenId::Browser;
+                RunReplayBrowser();
+                break;
+            case kTitleConfiguration:
+                RunConfigScreen();
+                break;
+            case kTitleMusicRoom:
+                RunMusicRoom();
+                break;
+            case kTitleExit:
+                Shutdown();
+            case kTitleDemonstration:
+                activeScreen = ScreenId::Demonstration;
+                PlayDemonstration();
+                break;
+            default:  // interrupted, or a value no title screen gives: the title again
+                break;
+        }
     }
 }

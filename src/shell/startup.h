@@ -11,6 +11,8 @@ struct StartSettings {
     int windowScale = 2;
     bool gameOnly = false;  // one game, then Shutdown
     std::string replayFile; // play this replay, then Shutdown
+    bool autopilot = false; // with gameOnly: the autopilot plays
+    char startStage = 0;    // with gameOnly: the first stage, unrecorded; 0 for the usual 's'
 };
 
 // Opens the display and sound, checks the data folder and loads what every

@@ -1,0 +1,107 @@
+// config_screen.cpp -- the configuration screen. Owns its background, sheet
+// and four text lines while it runs, and the two working bits that become the
+// settings only when both answers have been given.
+#include "screens/config_screen.h"
+
+#include "platform/input_devices.h"
+#include "screens/screen_loop.h"
+#include "screens/settings.h"
+#include "screens/system_assets.h"
+#include "shell/draw_helpers.h"
+
+namespace {
+
+// Joypad bits 0-3 are the pad's directions; only 4-15 can be given to Shot or Second.
+constexpr int32_t kFirstButtonBit = 4;
+constexpr int32_t kLastButtonBit = 15;
+constexpr uint32_t kButtonBitsMask = 0xfff0u;
+
+struct ConfigImages {
+    ImageHandle background = nullptr;
+    ImageHandle sheet = nullptr;
+    ImageHandle heading = nullptr;
+    ImageHandle lines[4] = {};  // the Shot request, the Second request, two lines of help
+};
+
+void Release(ConfigImages& images) {
+    for (ImageHandle& line : images.lines) ReleaseImage(line);
+    ReleaseImage(images.heading);
+    ReleaseImage(images.sheet);
+    ReleaseImage(images.background);
+    images = {};
+}
+
+enum class Step { WaitForShotRelease, AskShot, WaitForSecondRelease, AskSecond, Finished, Cancelled, Left };
+
+// The press that opened the screen (or gave the last answer) must be let go
+// before the next answer is taken.
+bool AnythingHeld() { return IsKeyDown(kKeyX) || (JoypadState(1) & kButtonBitsMask) != 0; }
+
+// Every button bit down this frame, in rising order: the highest wins, and
+// each one confirms with the ok sound. False when none is down.
+bool TakeButton(int32_t& bit) {
+    const uint32_t pad = JoypadState(1);
+    bool taken = false;
+    for (int32_t b = kFirstButtonBit; b <= kLastButtonBit; ++b) {
+        if ((pad >> b) & 1u) {
+            bit = b;
+            PlaySystemSound(systemSounds.ok);
+            taken = true;
+        }
+    }
+    return taken;
+}
+
+// One frame of an asking step: the request line and the help, then the answer.
+Step Ask(const ConfigImages& images, int request, int32_t& bit, Step next) {
+    DrawImageAt(images.lines[request], 74.5f, 128, 255);
+    DrawImageAt(images.lines[2], 74.5f, 156, 255);
+    DrawImageAt(images.lines[3], 74.5f, 214, 255);
+    if (IsKeyDown(kKeyX)) {
+        PlaySystemSound(systemSounds.cancel);
+        return Step::Cancelled;
+    }
+    return TakeButton(bit) ? next : (request == 0 ? Step::AskShot : Step::AskSecond);
+}
+
+Step RunSteps(const ConfigImages& images, Settings& chosen) {
+    Step step = Step::WaitForShotRelease;
+    for (;;) {
+        if (FramePump()) return Step::Left;
+        DrawImageAt(images.background, 0, 0, 255);
+        DrawImageAt(images.heading, 204, 40, 255);
+        switch (step) {
+            case Step::WaitForShotRelease:
+                if (!AnythingHeld()) step = Step::AskShot;
+                break;
+            case Step::AskShot:
+                step = Ask(images, 0, chosen.shotPadBit, Step::WaitForSecondRelease);
+                break;
+            case Step::WaitForSecondRelease:
+                if (!AnythingHeld()) step = Step::AskSecond;
+                break;
+            case Step::AskSecond:
+                step = Ask(images, 1, chosen.secondPadBit, Step::Finished);
+                break;
+            default:
+                break;
+        }
+        if (step == Step::Finished || step == Step::Cancelled) return step;
+    }
+}
+
+}  // namespace
+
+void RunConfigScreen() {
+    activeScreen = ScreenId::Config;
+    ConfigImages images;
+    images.background = LoadKeyedImage("data/res/config/back.jpg");
+    images.sheet = LoadKeyedImage("data/res/config/config.png");
+    images.heading = CutCell(images.sheet, 0, 0, 232, 45);
+    for (int i = 0; i < 4; ++i) images.lines[i] = CutCell(images.sheet, 0, 50 + 25 * i, 491, 23);
+
+    // The working answers start from the defaults, whatever the settings are now.
+    Settings chosen;
+    if (RunSteps(images, chosen) == Step::Finished) StoreSettings(chosen);
+    Release(images);
+}

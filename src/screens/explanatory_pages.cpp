@@ -1,0 +1,62 @@
+// explanatory_pages.cpp -- the how-to and purpose pages: fade-in, first page,
+// cross-fade, second page, fade-out. Owns the two page pictures while it runs;
+// it plays no music of its own (the title music is fading out meanwhile).
+#include "screens/explanatory_pages.h"
+
+#include "screens/screen_loop.h"
+#include "screens/system_assets.h"
+#include "shell/draw_helpers.h"
+#include "shell/input.h"
+
+namespace {
+
+struct PageImages {
+    ImageHandle howTo = nullptr;
+    ImageHandle purpose = nullptr;
+};
+
+void Release(PageImages& pages) {
+    ReleaseImage(pages.howTo);
+    ReleaseImage(pages.purpose);
+    pages = {};
+}
+
+// Ten steps from black to full brightness: 0, 25, 51, ... 229.
+int StepLevel(int32_t i) { return static_cast<int>(25.5 * i); }
+
+void DrawAtLevel(ImageHandle page, int level) { DrawTintedImageAt(page, 0, 0, level, level, level, 255); }
+
+// A page stays until the player presses Shot or Second; both go on, neither goes back.
+bool WaitOnPage(ImageHandle page) {
+    for (;;) {
+        if (FramePump()) return false;
+        DrawAtLevel(page, 255);
+        if (IsButtonNewlyPressed(kButtonShot) || IsButtonNewlyPressed(kButtonSecond)) {
+            PlaySystemSound(systemSounds.ok);
+            return true;
+        }
+    }
+}
+
+bool ShowPages(const PageImages& pages) {
+    return PumpFrames(10, [&](int32_t i) { DrawAtLevel(pages.howTo, StepLevel(i)); }) && WaitOnPage(pages.howTo) &&
+           PumpFrames(10,
+                      [&](int32_t j) {
+                          const int c = StepLevel(j);
+                          DrawImageAt(pages.howTo, 0, 0, 255 - c);
+                          DrawImageAt(pages.purpose, 0, 0, c);
+                      }) &&
+           WaitOnPage(pages.purpose) &&
+           PumpFrames(10, [&](int32_t i) { DrawAtLevel(pages.purpose, StepLevel(9 - i)); });
+}
+
+}  // namespace
+
+void RunExplanatoryPages() {
+    activeScreen = ScreenId::Pages;
+    PageImages pages;
+    pages.howTo = LoadKeyedImage("data/res/title/howto.jpg");
+    pages.purpose = LoadKeyedImage("data/res/title/purpose.jpg");
+    ShowPages(pages);
+    Release(pages);
+}

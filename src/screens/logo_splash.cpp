@@ -1,0 +1,95 @@
+// logo_splash.cpp -- the logo splash: fourteen fixed steps of flashing
+// backdrops and three text lines, ending with an emblem that fades out, to
+// a jingle. Owns its sheet, four cells and the jingle for the time it runs.
+#include "screens/logo_splash.h"
+
+#include "platform/sound.h"
+#include "screens/screen_loop.h"
+#include "shell/draw_helpers.h"
+
+namespace {
+
+enum class Cell { None, Line1, Line2, Line3, Emblem };
+// In colour, as a black silhouette, or in colour fading out over the step.
+enum class Look { Colour, Silhouette, FadingColour };
+
+struct SplashStep {
+    int32_t frames;
+    uint8_t r, g, b;  // backdrop
+    Cell cell;
+    Look look;
+};
+
+constexpr uint8_t kPinkG = 100, kPinkB = 100;
+
+// The whole splash, 115 frames. The backdrop's colour is also its colour
+// modulation, so the pink (255, 100, 100) shows as (255, 39, 39).
+constexpr SplashStep kSteps[] = {
+    {2, 0, 0, 0, Cell::None, Look::Colour},
+    {5, 0, 0, 0, Cell::Line1, Look::Colour},
+    {6, 255, 255, 255, Cell::Line1, Look::Silhouette},
+    {5, 255, 255, 255, Cell::None, Look::Colour},
+    {6, 255, 255, 255, Cell::Line2, Look::Silhouette},
+    {6, 255, kPinkG, kPinkB, Cell::Line2, Look::Colour},
+    {6, 255, kPinkG, kPinkB, Cell::None, Look::Colour},
+    {5, 255, kPinkG, kPinkB, Cell::Line3, Look::Colour},
+    {6, 255, 255, 255, Cell::Line3, Look::Silhouette},
+    {6, 255, 255, 255, Cell::None, Look::Colour},
+    {5, 255, 255, 255, Cell::Emblem, Look::Silhouette},
+    {16, 0, 0, 0, Cell::Emblem, Look::Colour},
+    {33, 0, 0, 0, Cell::Emblem, Look::FadingColour},
+    {8, 0, 0, 0, Cell::None, Look::Colour},
+};
+
+struct SplashAssets {
+    ImageHandle sheet = nullptr;
+    ImageHandle lines[3] = {};
+    ImageHandle emblem = nullptr;
+    SoundHandle jingle = nullptr;
+};
+
+void Release(SplashAssets& assets) {
+    for (ImageHandle& line : assets.lines) ReleaseImage(line);
+    ReleaseImage(assets.emblem);
+    ReleaseImage(assets.sheet);
+    // Releasing the jingle stops it: the splash never waits for it to end.
+    ReleaseSound(assets.jingle);
+    assets = {};
+}
+
+void DrawStepFrame(const SplashAssets& assets, const SplashStep& step, int32_t w) {
+    DrawColourBox(0, 0, 640, 480, step.r, step.g, step.b, 255, true);
+    if (step.cell == Cell::None) return;
+    // Every cell is centred on the screen's middle: the lines are 512 x 64, the emblem 512 x 128.
+    ImageHandle image = step.cell == Cell::Emblem ? assets.emblem : assets.lines[static_cast<int>(step.cell) - 1];
+    const float y = step.cell == Cell::Emblem ? 176.0f : 208.0f;
+    switch (step.look) {
+        case Look::Colour:
+            DrawImageAt(image, 64, y, 255);
+            break;
+        case Look::Silhouette:
+            DrawTintedImageAt(image, 64, y, 0, 0, 0, 255);
+            break;
+        case Look::FadingColour:
+            DrawImageAt(image, 64, y, 255 - 255 * w / step.frames);
+            break;
+    }
+}
+
+}  // namespace
+
+void RunLogoSplash() {
+    activeScreen = ScreenId::Splash;
+    SplashAssets assets;
+    assets.sheet = LoadKeyedImage("data/res/circle/circle.png");
+    for (int i = 0; i < 3; ++i) assets.lines[i] = CutCell(assets.sheet, 0, 64 * i, 512, 64);
+    assets.emblem = CutCell(assets.sheet, 0, 192, 512, 128);
+    SetSoundLoadMode(SoundLoadMode::Decode);
+    assets.jingle = LoadSound("data/res/circle/circle.ogg", 3);
+    PlaySound(assets.jingle, false);
+
+    for (const SplashStep& step : kSteps) {
+        if (!PumpFrames(step.frames, [&](int32_t w) { DrawStepFrame(assets, step, w); })) break;
+    }
+    Release(assets);
+}

@@ -1,0 +1,128 @@
+// music_room.cpp -- the music room: fade-in, browsing five title strips
+// around the highlighted piece, which starts once the cursor has rested on it
+// for 15 frames, and the fade-out after Second. Owns the piece list, the
+// background, the sheet and one strip per piece while it runs; the piece
+// that plays belongs to the music player and outlives the room.
+#include "screens/music_room.h"
+
+#include <algorithm>
+
+#include "game/stage_script.h"
+#include "screens/screen_loop.h"
+#include "screens/system_assets.h"
+#include "shell/draw_helpers.h"
+#include "shell/input.h"
+#include "shell/music.h"
+
+namespace {
+
+constexpr int32_t kRestFrames = 15;  // a piece starts once the cursor has rested this long
+constexpr int32_t kFadeFrames = 15;
+
+struct RoomImages {
+    ImageHandle background = nullptr;
+    ImageHandle sheet = nullptr;
+    std::vector<ImageHandle> strips;  // strip i is the title of piece i
+};
+
+void Release(RoomImages& images) {
+    for (ImageHandle strip : images.strips) ReleaseImage(strip);
+    ReleaseImage(images.sheet);
+    ReleaseImage(images.background);
+    images = {};
+}
+
+void DrawBackground(const RoomImages& images, int level) {
+    DrawTintedImageAt(images.background, 0, 0, level, level, level, 255);
+}
+
+struct Browsing {
+    int32_t piece = 0;  // the highlighted piece, n
+    int32_t rest = 0;   // frames since the cursor last moved
+};
+
+// One browsing frame; true when Second leaves the room.
+bool BrowseFrame(const PieceList& list, const RoomImages& images, Browsing& b) {
+    DrawColourBox(0, 0, 640, 480, 0, 0, 0, 255, true);
+    DrawBackground(images, 255);
+    if (IsButtonNewlyPressed(kButtonUp)) {
+        PlaySystemSound(systemSounds.select);
+        --b.piece;
+        b.rest = 0;
+    }
+    if (IsButtonNewlyPressed(kButtonDown)) {
+        PlaySystemSound(systemSounds.select);
+        ++b.piece;
+        b.rest = 0;
+    }
+    // With no pieces the cursor has nowhere to go and stays at 0.
+    const int32_t count = std::max(list.count, 0);
+    if (count == 0) {
+        b.piece = 0;
+    } else {
+        if (b.piece == -1) b.piece = count - 1;
+        if (b.piece == count) b.piece = 0;
+    }
+    // The count stops just past the start, so a long rest never runs it over.
+    if (b.rest <= kRestFrames) ++b.rest;
+    if (b.rest == kRestFrames && count > 0) PlayMusic(PiecePath(list, b.piece));
+    if (IsButtonNewlyPressed(kButtonSecond)) {
+        PlaySystemSound(systemSounds.cancel);
+        return true;
+    }
+    if (count == 0) return false;
+    // Five strips around the highlighted one, dimmer away from the middle; the list wraps.
+    for (int32_t k = -2; k <= 2; ++k) {
+        const int32_t strip = ((b.piece + k) % count + count) % count;
+        const int32_t opacity = 255 - 85 * (k < 0 ? -k : k);
+        DrawImageAt(images.strips[static_cast<size_t>(strip)], 192, static_cast<float>(168 + 30 * (k + 2)), opacity);
+    }
+    return false;
+}
+
+bool RunRoom(const PieceList& list, const RoomImages& images) {
+    if (!PumpFrames(kFadeFrames, [&](int32_t i) { DrawBackground(images, 17 * i); })) return false;
+    // The first piece replaces whatever plays, the fading title music included.
+    if (list.count > 0) PlayMusic(PiecePath(list, 0));
+    Browsing browsing;
+    for (;;) {
+        if (FramePump()) return false;
+        if (BrowseFrame(list, images, browsing)) break;
+    }
+    // The piece goes on playing through the fade-out and after.
+    return PumpFrames(kFadeFrames, [&](int32_t i) { DrawBackground(images, 255 - 17 * i); });
+}
+
+}  // namespace
+
+PieceList ReadPieceList(const char* path) {
+    PieceList list;
+    ResourceHandle file = OpenResource(path);
+    if (!file) return list;
+    char token[kTokenBufferSize];
+    if (ReadToken(file, token) != TokenResult::End) list.count = std::min(TokenInteger(token), kMaxPieces);
+    for (int32_t i = 0; i < list.count; ++i) {
+        TokenResult result = ReadToken(file, token);
+        if (result == TokenResult::End) break;
+        // An overlong path keeps its first 31 bytes, which name no piece and play nothing.
+        list.paths.emplace_back(token);
+    }
+    CloseResource(file);
+    return list;
+}
+
+const char* PiecePath(const PieceList& list, int32_t i) {
+    if (i < 0 || static_cast<size_t>(i) >= list.paths.size()) return "";
+    return list.paths[static_cast<size_t>(i)].c_str();
+}
+
+void RunMusicRoom() {
+    activeScreen = ScreenId::MusicRoom;
+    const PieceList list = ReadPieceList(kPieceListPath);
+    RoomImages images;
+    images.background = LoadKeyedImage("data/res/listen/back.jpg");
+    images.sheet = LoadKeyedImage("data/res/listen/listen.png");
+    for (int32_t i = 0; i < list.count; ++i) images.strips.push_back(CutCell(images.sheet, 0, 30 * i, 256, 28));
+    RunRoom(list, images);
+    Release(images);
+}

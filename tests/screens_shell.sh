@@ -1,0 +1,269 @@
+#!/usr/bin/env bash
+# screens_shell.sh -- the whole program headless from an input script: the
+# splash once, then the title loop dispatching each menu item (pages and a
+# game, replays, configuration, music room, exit), the demonstration when the title is
+# left alone, and the pause menu's return to the title and quit.
+# Usage: screens_shell.sh BUILD_DIR
+#
+# Frame numbers below are the program's frame counter: the splash runs in
+# frames 0-114 and the first title starts in frame 115 (fade-in 115-129,
+# attract from 130). A title menu opened by Shot in frame F opens in F+1 to
+# F+10 and takes keys from F+11 on; a choice in frame C closes the panel in
+# C+1 to C+10 and fades out in C+11 to C+25.
+set -uo pipefail
+BUILD=$(cd "$1" && pwd)
+GAME="$BUILD/zorvatto"
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+passes=0
+failures=0
+pass() { echo "ok: $1"; passes=$((passes + 1)); }
+fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
+
+# A game folder of its own, so the test can run beside others.
+make_root() {
+  local root="$WORK/$1"
+  mkdir -p "$root/data"
+  cp -r "$BUILD/data/res" "$root/data/res"
+  echo "$root"
+}
+
+# run NAME ROOT LIMIT CAPTURES -- script lines on stdin. Sets STATUS and
+# LAST, the last frame presented among CAPTURES (which run up to LIMIT, so
+# that a run going on too long shows too).
+run() {
+  local name=$1 root=$2 limit=$3 captures=$4
+  cat >"$WORK/$name.txt"
+  mkdir -p "$WORK/$name"
+  timeout 120 "$GAME" --headless --root "$root" --clock 1700000000 --input "$WORK/$name.txt" \
+    --frames "$limit" --capture "$captures" --capture-dir "$WORK/$name" 2>"$WORK/$name.err"
+  STATUS=$?
+  LAST=$(ls "$WORK/$name" | sed -n 's/^frame-0*\([0-9][0-9]*\)\.png$/\1/p' | sort -n | tail -1)
+}
+
+# expect_end NAME STATUS LAST: the run ended normally, and in the frame expected.
+expect_end() {
+  local name=$1 last=$2
+  if [ "$STATUS" -ne 0 ]; then
+    fail "$name: exit status $STATUS ($(head -c 300 "$WORK/$name.err"))"
+  elif [ "$LAST" != "$last" ]; then
+    fail "$name: the last frame presented was ${LAST:-none}, wanted $last"
+  else
+    pass "$name"
+  fi
+}
+
+# brightness NAME FRAME: the mean of the frame's pixels, 0 ... 1.
+brightness() {
+  convert "$WORK/$1/$(printf 'frame-%06d.png' "$2")" -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null
+}
+darker_than() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+
+ROOT=$(make_root main)
+
+# Exit: Shot in the attract phase, Up wraps to the fifth item, Shot; the
+# program ends after the title's fade-out, in frame 179.
+run exit "$ROOT" 1000 170-1000 <<'EOF'
+140 Z
+141 -
+152 UP
+153 -
+154 Z
+155 -
+EOF
+expect_end "the fifth item ends the program after the title's fade-out" 179
+
+# Quit from the pause menu during the splash: at once, in the menu's frame.
+run quit "$ROOT" 1000 20-1000 <<'EOF'
+20 ESC
+21 -
+23 UP
+24 -
+25 Z
+26 -
+EOF
+expect_end "quit in the pause menu ends the program at once" 25
+
+# Return to the title from the splash: the splash ends, the title starts in
+# frame 27 (the menu ran in frames 21-25), and its fifth item ends the program.
+run splash_return "$ROOT" 1000 28,80-1000 <<'EOF'
+20 ESC
+21 -
+23 DOWN
+24 -
+25 Z
+26 -
+50 Z
+51 -
+62 UP
+63 -
+64 Z
+65 -
+EOF
+expect_end "return to the title ends the splash; the title runs from its fade-in" 89
+if [ -f "$WORK/splash_return/frame-000028.png" ] && darker_than "$(brightness splash_return 28)" 0.05; then
+  pass "the title after the splash starts dark"
+else
+  fail "the title after the splash does not start with its fade-in"
+fi
+
+# Left alone: the title asks for the demonstration after 15 + 660 frames; with
+# an empty table there is none, and the title runs again from frame 790.
+run alone "$ROOT" 800 789-800 <<'EOF'
+0 -
+EOF
+expect_end "left alone, the program runs on" 799
+if darker_than 0.15 "$(brightness alone 789)" && darker_than "$(brightness alone 791)" 0.05; then
+  pass "the title restarts from its fade-in after the demonstration is asked for"
+else
+  fail "frames 789/791 are not the attract phase and a new fade-in ($(brightness alone 789) / $(brightness alone 791))"
+fi
+
+# Configuration: the third item, then joypad bit 9 for Shot and 10 for Second.
+# The title returns in frame 196, and bit 9 opens its menu.
+CONFIG=$(make_root config)
+run config "$CONFIG" 1000 250-1000 <<'EOF'
+140 Z
+141 -
+152 DOWN
+153 -
+154 DOWN
+155 -
+156 Z
+157 -
+190 PAD9
+191 -
+195 PAD10
+196 -
+220 PAD9
+221 -
+232 UP
+233 -
+234 PAD9
+235 -
+EOF
+expect_end "the configuration screen, then its Shot button works in the title" 259
+size=$(stat -c %s "$CONFIG/data/sd/cfg.am" 2>/dev/null || echo none)
+[ "$size" = 84 ] && pass "the settings file is written: 84 bytes" || fail "settings file size $size"
+
+# The next start reads it: bit 9 chooses, bit 4 (the old Shot) no longer does.
+run config_again "$CONFIG" 1000 170-1000 <<'EOF'
+140 PAD9
+141 -
+152 UP
+153 -
+154 PAD9
+155 -
+EOF
+expect_end "the settings file's Shot button at the next start" 179
+run config_old "$CONFIG" 400 170-400 <<'EOF'
+140 PAD4
+141 -
+152 UP
+153 -
+154 PAD4
+155 -
+EOF
+expect_end "the old Shot button does nothing" 399
+cp "$CONFIG/data/sd/cfg.am" "$WORK/cfg.before"
+
+# Configuration cancelled with X after a Shot answer: nothing changes.
+run config_cancel "$CONFIG" 1000 250-1000 <<'EOF'
+140 Z
+141 -
+152 DOWN
+153 -
+154 DOWN
+155 -
+156 Z
+157 -
+190 PAD6
+191 -
+195 X
+196 -
+220 PAD9
+221 -
+232 UP
+233 -
+234 PAD9
+235 -
+EOF
+expect_end "X on the configuration screen leaves the settings as they were" 259
+cmp -s "$CONFIG/data/sd/cfg.am" "$WORK/cfg.before" && pass "a cancelled configuration writes nothing" ||
+  fail "the settings file changed"
+
+# Music room: Up twice (fifth, then fourth item); Second leaves it in frame
+# 230, its fade-out ends in 245, and the title runs again from 246.
+run music "$ROOT" 1000 300-1000 <<'EOF'
+140 Z
+141 -
+152 UP
+153 -
+154 UP
+155 -
+156 Z
+157 -
+200 DOWN
+201 -
+230 X
+231 -
+270 Z
+271 -
+282 UP
+283 -
+284 Z
+285 -
+EOF
+expect_end "the music room, left with Second, then the title again" 309
+
+# Replays: the second item; Second leaves the browser in frame 190 and the
+# title runs again from 191.
+run browser "$ROOT" 1000 185,250-1000 <<'EOF'
+140 Z
+141 -
+152 DOWN
+153 -
+154 Z
+155 -
+190 X
+191 -
+215 Z
+216 -
+227 UP
+228 -
+229 Z
+230 -
+EOF
+expect_end "the replay browser, left with Second, then the title again" 254
+
+# Pages and a game: the first item; the pages fade in at 178, are left at 190
+# and 205 and fade out by 215; the game runs from 216. Return to the title in
+# frame 305 from its pause menu: the game leaves at the top of frame 307 and
+# the title runs from there.
+run game "$ROOT" 1000 360-1000 <<'EOF'
+140 Z
+141 -
+152 Z
+153 -
+190 Z
+191 -
+205 X
+206 -
+250 RIGHT Z
+300 ESC
+301 -
+303 DOWN
+304 -
+305 Z
+306 -
+330 Z
+331 -
+342 UP
+343 -
+344 Z
+345 -
+EOF
+expect_end "pages, a game, return to the title from its pause menu, exit" 369
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
