@@ -1,83 +1,168 @@
-// resource_file.cpp -- resource handles over plain files.
+// resource_file.cpp -- resource handles over archive members and plain files.
 #include "platform/resource_file.h"
+
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdio>
 
+#include "archive/archive_reader.h"
+
 namespace {
 
-constexpr int kMaxHandles = 512;
+enum class HandleKind { Free, Plain, Member };
 
-struct OpenResourceFile {
+struct ResourceSlot {
+    HandleKind kind = HandleKind::Free;
+    // A plain file keeps the same position, size and end flag as a member,
+    // so a loader sees no difference between packed and loose resources.
     FILE* file = nullptr;
+    uint64_t size = 0;
+    uint64_t position = 0;
     bool atEnd = false;
+    ArchiveMember member;
 };
 
-std::array<OpenResourceFile, kMaxHandles> handles;  // slot i is handle i + 1
+std::array<ResourceSlot, kMaxResourceHandles> slots;  // slot i is handle i + 1
 
-OpenResourceFile* Lookup(ResourceHandle handle) {
-    if (handle < 1 || handle > kMaxHandles || !handles[handle - 1].file) return nullptr;
-    return &handles[handle - 1];
+ResourceSlot* Lookup(ResourceHandle handle) {
+    if (handle < 1 || handle > kMaxResourceHandles || slots[handle - 1].kind == HandleKind::Free) return nullptr;
+    return &slots[handle - 1];
+}
+
+// The kit's log is kept off by the game; its lines go nowhere.
+void KitLog(const char*) {}
+
+bool OpenPlainFile(const char* path, ResourceSlot& slot) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
+        std::fclose(file);
+        return false;
+    }
+    slot.kind = HandleKind::Plain;
+    slot.file = file;
+    slot.size = static_cast<uint64_t>(info.st_size);
+    slot.position = 0;
+    slot.atEnd = false;
+    return true;
+}
+
+size_t ReadPlainFile(ResourceSlot& slot, void* destination, size_t n) {
+    if (slot.atEnd) return 0;
+    if (slot.position >= slot.size) {
+        slot.atEnd = true;
+        return 0;
+    }
+    uint64_t left = slot.size - slot.position;
+    size_t m = n < left ? n : static_cast<size_t>(left);
+    size_t got = m ? std::fread(destination, 1, m, slot.file) : 0;
+    slot.position += got;
+    slot.atEnd = false;
+    return got;
 }
 
 }  // namespace
 
+void SetArchiveExtension(const char* extension) { ConfigureArchiveExtension(extension); }
+
+void SetArchiveKey(const char* keyString) { ConfigureArchiveKey(keyString); }
+
 ResourceHandle OpenResource(const char* path) {
     if (!path) return 0;
-    for (int i = 0; i < kMaxHandles; ++i) {
-        if (handles[i].file) continue;
-        FILE* file = std::fopen(path, "rb");
-        if (!file) return 0;
-        handles[i] = {file, false};
-        return i + 1;
+    int free = 0;
+    while (free < kMaxResourceHandles && slots[free].kind != HandleKind::Free) ++free;
+    if (free == kMaxResourceHandles) {
+        KitLog("too many files are open at once");
+        return 0;
     }
-    return 0;  // too many files open at once
+    ResourceSlot& slot = slots[free];
+    switch (OpenArchiveMember(path, slot.member)) {
+        case ArchiveOpen::Opened:
+            slot.kind = HandleKind::Member;
+            return free + 1;
+        case ArchiveOpen::Failed:
+            return 0;
+        case ArchiveOpen::NoArchive:
+            break;
+    }
+    return OpenPlainFile(path, slot) ? free + 1 : 0;
 }
 
 size_t ReadResource(void* destination, size_t n, ResourceHandle handle) {
-    OpenResourceFile* entry = Lookup(handle);
-    if (!entry || entry->atEnd) return 0;
-    size_t got = std::fread(destination, 1, n, entry->file);
-    if (got == 0 && n > 0) entry->atEnd = true;
-    return got;
+    ResourceSlot* slot = Lookup(handle);
+    if (!slot) return 0;
+    if (slot->kind == HandleKind::Member) return ReadArchiveMember(slot->member, destination, n);
+    return ReadPlainFile(*slot, destination, n);
 }
 
 int ResourceAtEnd(ResourceHandle handle) {
-    OpenResourceFile* entry = Lookup(handle);
-    return entry ? entry->atEnd : 1;
+    ResourceSlot* slot = Lookup(handle);
+    if (!slot) return 1;
+    return slot->kind == HandleKind::Member ? slot->member.atEnd : slot->atEnd;
 }
 
 long TellResource(ResourceHandle handle) {
-    OpenResourceFile* entry = Lookup(handle);
-    return entry ? std::ftell(entry->file) : -1;
+    ResourceSlot* slot = Lookup(handle);
+    if (!slot) return -1;
+    return static_cast<long>(slot->kind == HandleKind::Member ? slot->member.position : slot->position);
 }
 
 int SeekResource(ResourceHandle handle, long offset, SeekOrigin origin) {
-    OpenResourceFile* entry = Lookup(handle);
-    if (!entry) return -1;
-    int whence = origin == SeekOrigin::Start ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
-    if (std::fseek(entry->file, offset, whence) != 0) return -1;
-    entry->atEnd = false;
+    ResourceSlot* slot = Lookup(handle);
+    if (!slot) return -1;
+    bool member = slot->kind == HandleKind::Member;
+    int64_t size = static_cast<int64_t>(member ? slot->member.entry.size : slot->size);
+    int64_t base = origin == SeekOrigin::Start ? 0
+                   : origin == SeekOrigin::Current
+                       ? static_cast<int64_t>(member ? slot->member.position : slot->position)
+                       : size;
+    int64_t target = base + offset;
+    if (target < 0) target = 0;
+    if (target > size) target = size;
+    if (member) {
+        SeekArchiveMember(slot->member, target);
+        return 0;
+    }
+    if (fseeko(slot->file, static_cast<off_t>(target), SEEK_SET) != 0) return -1;
+    slot->position = static_cast<uint64_t>(target);
+    slot->atEnd = false;
     return 0;
 }
 
 void CloseResource(ResourceHandle handle) {
-    OpenResourceFile* entry = Lookup(handle);
-    if (!entry) return;
-    std::fclose(entry->file);
-    *entry = {};
+    ResourceSlot* slot = Lookup(handle);
+    if (!slot) return;
+    if (slot->kind == HandleKind::Member)
+        CloseArchiveMember(slot->member);
+    else
+        std::fclose(slot->file);
+    *slot = ResourceSlot{};
+}
+
+void ShutdownResourceFiles() {
+    for (int handle = 1; handle <= kMaxResourceHandles; ++handle) CloseResource(handle);
+    CloseAllArchives();
 }
 
 bool ReadWholeResource(const char* path, std::vector<uint8_t>& out) {
     out.clear();
     ResourceHandle handle = OpenResource(path);
     if (!handle) return false;
-    uint8_t chunk[16384];
-    for (;;) {
-        size_t got = ReadResource(chunk, sizeof chunk, handle);
+    // The size is known from the entry or the file, so the data is read
+    // straight into place, in one piece where the handle allows it.
+    SeekResource(handle, 0, SeekOrigin::End);
+    size_t size = static_cast<size_t>(TellResource(handle));
+    SeekResource(handle, 0, SeekOrigin::Start);
+    out.resize(size);
+    size_t filled = 0;
+    while (filled < size) {
+        size_t got = ReadResource(out.data() + filled, size - filled, handle);
         if (got == 0) break;
-        out.insert(out.end(), chunk, chunk + got);
+        filled += got;
     }
+    out.resize(filled);
     CloseResource(handle);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "platform/display.h"
 #include "platform/input_devices.h"
 #include "platform/instance_lock.h"
+#include "platform/resource_file.h"
 #include "platform/sound.h"
 #include "records/replay_log.h"
 #include "screens/fps_display.h"
@@ -26,6 +27,7 @@ namespace {
     StopInputDevices();
     CloseDisplay();
     SDL_Quit();
+    ShutdownResourceFiles();
     DropInstanceLock();
     std::fflush(stdout);
     std::exit(status);

@@ -64,6 +64,8 @@ void StartUp(const StartSettings& settings) {
     if (!settings.headless) StartInputDevices();
 
     SetClipRect(0, 0, kScreenWidth, kScreenHeight);
+    SetArchiveExtension("am");
+    SetArchiveKey(kArchiveKey);
     CheckDataFolder();
 
     LoadSettings();

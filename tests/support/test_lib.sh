@@ -24,6 +24,9 @@ make_root() {
   mkdir -p "$root/data"
   cp -r "$build/data/res" "$root/data/res"
   if [ -n "$stages" ]; then
+    # An archive beside the folder would serve its own scripts instead:
+    # the game folder's files are read loose.
+    rm -f "$root/data/res/game.am"
     mkdir -p "$root/data/res/game"
     cp "$stages"/*.txt "$root/data/res/game/"
   fi
