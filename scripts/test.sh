@@ -5,7 +5,9 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
-(cd build && ctest --output-on-failure -j2 --timeout 600)
 
 # A short run of every fuzz target over its seed corpus (clang, ASan, UBSan).
 FUZZ_BUILD="$PWD/build/fuzz" bash fuzz/run.sh 20
+
+cd build
+ctest --output-on-failure -j2 --timeout 600
