@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,9 +11,11 @@
 
 #include "game/game_trace.h"
 #include "platform/clock.h"
+#include "platform/draw.h"
 #include "platform/input_devices.h"
 #include "shell/command_line.h"
 #include "shell/frame_pump.h"
+#include "shell/run_stats.h"
 #include "shell/startup.h"
 
 namespace fs = std::filesystem;
@@ -38,6 +41,12 @@ int main(int argc, char** argv) {
     CommandLine options;
     std::string error;
     if (!ParseCommandLine(argc, argv, options, error)) return Fail(2, error);
+    // Performance options (issue 11).
+    if (options.stats) {
+        StartRunStats();
+        std::atexit([] { PrintRunStats(stderr); });
+    }
+    drawingSkipped = options.noDraw;
     if (options.help) {
         std::fputs(UsageText(), stdout);
         return 0;
@@ -66,6 +75,9 @@ int main(int argc, char** argv) {
     }
 
     fs::path root = options.root.empty() ? DefaultRoot() : fs::path(options.root);
+    // Paths of the command line are the player's, relative to where the game was started.
+    const std::string replayPath =
+        options.replayFile.empty() ? std::string() : fs::absolute(options.replayFile, fsError).string();
     if (chdir(root.c_str()) != 0) return Fail(1, "cannot enter the game folder " + root.string());
 
     if (options.headless) UseVirtualClock(0);
@@ -85,6 +97,6 @@ int main(int argc, char** argv) {
     settings.gameOnly = options.gameOnly;
     settings.autopilot = options.autopilot;
     settings.startStage = options.startStage;
-    if (!options.replayFile.empty()) settings.replayFile = fs::absolute(options.replayFile, fsError).string();
+    settings.replayFile = replayPath;
     RunShell(settings);
 }

@@ -62,6 +62,12 @@ PY
 )
 check "the replay reproduces the game frame for frame ($same)" test "$same" = same
 
+# The same replay named relative to where the game starts, without drawing: the same game.
+(cd "$ROOT/data" && timeout 120 "$GAME" --headless --root "$ROOT" --replay "sd/$(basename "$replay")" --no-draw \
+  --trace "$WORK/undrawn.jsonl" >/dev/null 2>&1)
+check "a relative replay path played without drawing gives the same trace" \
+  cmp -s "$WORK/replayed.jsonl" "$WORK/undrawn.jsonl"
+
 # Damaged files: one line on stderr naming the file, status 1, nothing changed.
 damage() {  # damage FILE OFFSET
   python3 - "$1" "$2" <<'PY'

@@ -9,6 +9,9 @@
 
 #include "platform/image.h"
 
+// When set, the drawing operations below return at once (--no-draw; issue 11).
+extern bool drawingSkipped;
+
 void SetColourModulation(int r, int g, int b);
 // Opacity 0...255; values outside are clamped when drawing.
 void SetBlendOpacity(int opacity);

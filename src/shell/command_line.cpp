@@ -106,6 +106,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
             if (!value(out.replayFile)) return false;
         } else if (option == "--autopilot") {
             out.autopilot = true;
+        } else if (option == "--stats") {  // performance options (issue 11)
+            out.stats = true;
+        } else if (option == "--no-draw") {
+            out.noDraw = true;
         } else if (option == "--start-stage") {
             if (!value(text)) return false;
             if (text.size() != 1 || std::string("sanbcdefghil").find(text[0]) == std::string::npos) {
@@ -145,6 +149,8 @@ const char* UsageText() {
            "  --game               play one game at once (no logo, no title), then quit\n"
            "  --replay FILE        play a replay file (data/sd/r*.am), print how it ended, then quit\n"
            "  --trace FILE         write the game state of every game frame to FILE (JSON lines)\n"
+           "  --stats              print frame-interval percentiles, start-up time and peak memory at exit\n"
+           "  --no-draw            skip all drawing (the game runs the same; for fast replays)\n"
            "  --autopilot          with --game: a bot plays (deterministic, recorded as a replay)\n"
            "  --start-stage L      with --game: start at stage L (s a n b c d e f g h i l); no replay,\n"
            "                       no high-score entry\n"

@@ -26,6 +26,9 @@ struct CommandLine {
     std::string replayFile;      // play this replay, then quit
     bool autopilot = false;      // the autopilot plays the game (with --game)
     char startStage = 0;         // start the game at this stage, unrecorded (with --game); 0: 's'
+    // Performance options (issue 11).
+    bool stats = false;          // print frame intervals, start-up time and peak memory at exit
+    bool noDraw = false;         // skip all drawing; the game's course is unchanged
 };
 
 // Parses argv; on an error, returns false with a one-line `error`.
