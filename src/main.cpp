@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     CommandLine options;
     std::string error;
     if (!ParseCommandLine(argc, argv, options, error)) return Fail(2, error);
-    // Performance options (issue 11).
+    // Performance options: frame-time figures at exit, and runs without drawing.
     if (options.stats) {
         StartRunStats();
         std::atexit([] { PrintRunStats(stderr); });

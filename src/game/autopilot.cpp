@@ -26,6 +26,7 @@
 #include "actors/actor_list.h"
 #include "actors/actor_states.h"
 #include "actors/boss.h"
+#include "actors/effects.h"
 #include "actors/game_math.h"
 #include "actors/ship.h"
 #include "actors/stars.h"
@@ -37,11 +38,11 @@ bool autopilotOn = false;
 
 namespace {
 
-constexpr int kReaction = 8;                      // frames between seeing and acting
+constexpr int kReaction = 10;                     // frames between seeing and acting
 constexpr int kHorizon = 12;                      // steps of ship movement looked ahead
 constexpr int kFirstLeg = 4;                      // steps the first move of a manoeuvre is held
 constexpr int kDecisionFrames = 3;                // a new move is chosen every this many frames
-constexpr size_t kAttention = 14;                 // threats followed at once, the nearest first
+constexpr size_t kAttention = 8;                  // threats followed at once, the nearest first
 constexpr int kSteps = kHorizon + kReaction + 2;  // path positions after steps 1 ... kSteps - 1
 
 enum : uint32_t { kDown = 1, kLeft = 2, kRight = 4, kUp = 8, kShot = 16 };
@@ -200,6 +201,32 @@ State StateOf(const BlobNode* node) {
     return state;
 }
 
+// Lives as the autopilot counts them. The count itself is kept masked, and
+// reading it would draw a fresh key from the kit generator; so the autopilot
+// counts what it sees instead: a hit raises the ship's protection, and a heal
+// item taken leaves a ring of twelve ring-piece fragments born that frame.
+struct LifeCount {
+    int32_t lives = kMaxLives;
+    int32_t lastInvulnerable = 0;
+};
+LifeCount lifeCount;
+
+void CountLives() {
+    if (invulnerable > lifeCount.lastInvulnerable && lifeCount.lives > 0) --lifeCount.lives;
+    lifeCount.lastInvulnerable = invulnerable;
+    const ActorBehaviour fragment = &RunBehaviour<FragmentState, FragmentBehaviour>;
+    int32_t ringPieces = 0;
+    for (const BlobNode* node = actorList->head; node; node = node->next) {
+        ActorBehaviour behaviour;
+        std::memcpy(&behaviour, node->data, sizeof behaviour);
+        if (behaviour != fragment) continue;
+        const FragmentState piece = StateOf<FragmentState>(node);
+        if (piece.look == 2 && static_cast<uint32_t>(piece.birth) == frameCounter) ++ringPieces;
+    }
+    lifeCount.lives += ringPieces / 12;
+    if (lifeCount.lives > kMaxLives) lifeCount.lives = kMaxLives;
+}
+
 void ReadField(Field& field) {
     field.clock = gameRun.stageClock;
     field.shipX = shipX;
@@ -294,8 +321,8 @@ void Attend() {
             attended[i] = 1;
             continue;
         }
-        const int k = PathOn(p, 1) ? 1 : p.last;
-        const float dx = PathX(p, k) - plan.field->shipX, dy = PathY(p, k) - plan.field->shipY;
+        if (!PathOn(p, 1)) continue;  // gone by now
+        const float dx = PathX(p, 1) - plan.shipX, dy = PathY(p, 1) - plan.shipY;
         threats.push_back({dx * dx + dy * dy, i});
     }
     const size_t keep = threats.size() < kAttention ? threats.size() : kAttention;
@@ -328,10 +355,11 @@ void GatherNear() {
 float EndValue(const ShipSim& s, int manoeuvre) {
     const int k = kHorizon + 1;
     float value = 0;
-    // Keep to the part of the field where the beam meets what comes in: the
-    // left, or the middle while the field is mirrored and stars come from behind.
-    const float homeLeft = gameRun.mirrorModifier ? 200.0f : 70.0f;
-    const float homeRight = gameRun.mirrorModifier ? 440.0f : 230.0f;
+    // Keep to the left, where the beam meets what comes in. While the field is
+    // mirrored, stars come from behind: keep to the right, where they are
+    // seen coming from afar and their volleys have the whole field to cross.
+    const float homeLeft = gameRun.mirrorModifier ? 32.0f : 70.0f;
+    const float homeRight = gameRun.mirrorModifier ? 100.0f : 230.0f;
     if (s.x > homeRight) value -= (s.x - homeRight) * 1.5f;
     if (s.x < homeLeft) value -= (homeLeft - s.x) * 0.5f;
     // Room to dodge both ways.
@@ -352,8 +380,11 @@ float EndValue(const ShipSim& s, int manoeuvre) {
         } else {
             const float clear = std::sqrt(dx * dx + dy * dy) - p.radius;
             if (clear < 50.0f) value -= (50.0f - clear) * (50.0f - clear) * 0.02f;
-            // A star's volley at close range comes faster than anyone reacts.
+            // A star's volley at close range comes faster than anyone reacts,
+            // and the beam cannot shield against a star behind the ship.
             if (p.worth >= kStarWorth && clear < 90.0f) value -= (90.0f - clear) * (90.0f - clear) * 0.03f;
+            if (p.worth >= kStarWorth && dx < 0.0f && dx > -400.0f && std::fabs(dy) < 45.0f)
+                value -= (45.0f - std::fabs(dy)) * 4.0f;
             if (p.worth >= kStarWorth && PathX(p, k) < 630.0f) {
                 // A star is best met level with the ship, a little way down the beam.
                 float cost = std::fabs(dy);
@@ -419,8 +450,12 @@ float Evaluate(uint32_t first, uint32_t second, int manoeuvre) {
 }
 
 uint32_t Decide() {
-    if (seenList != actorList || (seenCount > 0 && gameRun.stageClock < seen[seenNewest].clock)) seenCount = 0;
+    if (seenList != actorList || (seenCount > 0 && gameRun.stageClock < seen[seenNewest].clock)) {
+        seenCount = 0;
+        lifeCount = LifeCount{};
+    }
     seenList = actorList;
+    CountLives();
     seenNewest = (seenNewest + 1) % (kReaction + 1);
     ReadField(seen[seenNewest]);
     if (seenCount < kReaction + 1) ++seenCount;
@@ -430,7 +465,7 @@ uint32_t Decide() {
     plan.shift = static_cast<int>(gameRun.stageClock - field.clock);
     plan.shipX = shipX;
     plan.shipY = shipY;
-    plan.lives = ReadMaskedSigned(gameRun.lives);
+    plan.lives = lifeCount.lives;
     GatherNear();
     float best = -1e30f;
     uint32_t choice = 0;

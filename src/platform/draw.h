@@ -9,7 +9,7 @@
 
 #include "platform/image.h"
 
-// When set, the drawing operations below return at once (--no-draw; issue 11).
+// When set, the drawing operations below return at once (--no-draw).
 extern bool drawingSkipped;
 
 void SetColourModulation(int r, int g, int b);

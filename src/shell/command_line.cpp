@@ -106,7 +106,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
             if (!value(out.replayFile)) return false;
         } else if (option == "--autopilot") {
             out.autopilot = true;
-        } else if (option == "--stats") {  // performance options (issue 11)
+        } else if (option == "--stats") {
             out.stats = true;
         } else if (option == "--no-draw") {
             out.noDraw = true;

@@ -26,7 +26,7 @@ struct CommandLine {
     std::string replayFile;      // play this replay, then quit
     bool autopilot = false;      // the autopilot plays the game (with --game)
     char startStage = 0;         // start the game at this stage, unrecorded (with --game); 0: 's'
-    // Performance options (issue 11).
+    // Performance options: frame-time figures at exit, and runs without drawing.
     bool stats = false;          // print frame intervals, start-up time and peak memory at exit
     bool noDraw = false;         // skip all drawing; the game's course is unchanged
 };

@@ -12,7 +12,7 @@
 #include "screens/pause_menu.h"
 #include "shell/input.h"
 #include "shell/music.h"
-#include "shell/run_stats.h"  // issue 11: frame intervals for --stats
+#include "shell/run_stats.h"
 #include "shell/shutdown.h"
 #include "shell/transition.h"
 
@@ -89,7 +89,7 @@ bool FramePump() {
     DrawFrameRate();
     PaceFrame();
     PresentFrame();
-    NoteFramePresented();  // issue 11: --stats
+    NoteFramePresented();
     CaptureIfAsked();
     UpdateSilentAudio(ClockMs());
     bool closed = PumpWindowMessages();
