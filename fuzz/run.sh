@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# run.sh -- builds the archive fuzz targets with clang and runs each for SECONDS.
+# run.sh -- builds the fuzz targets with clang and runs each for SECONDS.
 #
 #   fuzz/run.sh SECONDS [TARGET...]   build, then fuzz each target (all by default)
 #   fuzz/run.sh build                 build only
@@ -7,9 +7,14 @@
 #
 # Targets: archive_open (a damaged archive opened and read whole through the
 # resource layer), decompress (token streams and block headers), roundtrip
-# (compress, then decompress unchanged). Binaries go to $FUZZ_BUILD (default
-# /tmp/zorvatto-fuzz); each run works on a copy of the seed corpus there, and
-# findings (<target>-crash-*, ...) are written there too. Exits non-zero
+# (compress, then decompress unchanged), stage_script (a damaged stage script
+# read and every event fired), protected_file (damaged save files through the
+# container reader and the table's row checks), media (damaged pictures and
+# sounds through DecodeImage and LoadSound). The last three link the game's
+# core library, built with clang under $FUZZ_BUILD/core by CMake. Binaries go
+# to $FUZZ_BUILD (default /tmp/zorvatto-fuzz); each run works on a copy of
+# the seed corpus there, and findings (<target>-crash-*, ...) are written
+# there too. Exits non-zero
 # when a target finds anything. FUZZ_NO_BUILD=1 runs the binaries already
 # built, so that targets can run side by side on several cores.
 set -euo pipefail
@@ -17,7 +22,9 @@ here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(dirname "$here")"
 out="${FUZZ_BUILD:-/tmp/zorvatto-fuzz}"
 cxx="${CXX_FUZZ:-clang++-14}"
-targets_all=(archive_open decompress roundtrip)
+targets_all=(archive_open decompress roundtrip stage_script protected_file media)
+archive_targets=(archive_open decompress roundtrip)
+core_targets=(stage_script protected_file media)
 mkdir -p "$out"
 
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -I"$repo/src"
@@ -28,8 +35,22 @@ archive_sources=("$repo"/src/archive/archive_format.cpp "$repo"/src/archive/arch
                  "$repo"/src/platform/resource_file.cpp)
 
 build() {
-  for target in "${targets_all[@]}"; do
+  for target in "${archive_targets[@]}"; do
     "$cxx" "${flags[@]}" "$here/${target}_fuzz.cpp" "${archive_sources[@]}" -o "$out/${target}_fuzz"
+  done
+  # The game's core library with the same sanitizers, then the targets that need it.
+  local sanitize="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  cmake -S "$repo" -B "$out/core" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER="$cxx" \
+    -DCMAKE_CXX_FLAGS="$sanitize" \
+    -DZORVATTO_TESTS=OFF -DZORVATTO_BENCHMARKS=OFF >"$out/core-configure.log"
+  cmake --build "$out/core" --target zorvatto_core >"$out/core-build.log"
+  local libs
+  libs=$(pkg-config --libs sdl2 libpng vorbisfile vorbisenc vorbis ogg zlib)
+  for target in "${core_targets[@]}"; do
+    # shellcheck disable=SC2086
+    "$cxx" "${flags[@]}" -I"$out/core/generated" "$here/${target}_fuzz.cpp" "$out/core/libzorvatto_core.a" \
+      $libs -ljpeg -lpthread -o "$out/${target}_fuzz"
   done
 }
 

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# sanitize.sh -- builds the game and its tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs the unit tests, a headless game and a replay under them.
+#
+#   scripts/sanitize.sh [BUILD_DIR]   (default /tmp/build-rel-asan)
+#
+# Any sanitizer report ends the run with a non-zero status.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$PWD
+build="${1:-/tmp/build-rel-asan}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:halt_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export SDL_AUDIODRIVER=dummy
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVATTO_SANITIZE=ON \
+  -DZORVATTO_BENCHMARKS=OFF
+cmake --build "$build"
+
+echo "== unit tests"
+"$build/zorvatto_tests"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+source "$repo/tests/support/test_lib.sh"
+make_root "$build" "$work/root" "$repo/tests/fixtures/stages"
+
+# A game played from an input script until the lives are gone; it is recorded.
+python3 - "$work/pattern.txt" <<'PY'
+import sys
+steps = ["-", "Z", "Z DOWN", "Z", "Z UP", "LEFT", "Z RIGHT"]
+with open(sys.argv[1], "w") as out:
+    for i in range(600):
+        out.write(f"{i * 50} {steps[i % len(steps)]}\n")
+PY
+echo "== headless game"
+timeout 900 "$build/zorvatto" --headless --root "$work/root" --game --clock 1700000000 --frames 30000 \
+  --input "$work/pattern.txt"
+replay=$(ls "$work/root"/data/sd/r*.am | head -1)
+echo "== replay $replay"
+timeout 900 "$build/zorvatto" --headless --root "$work/root" --replay "$replay"
+echo "== the title, menus and demonstration"
+timeout 900 "$build/zorvatto" --headless --root "$work/root" --clock 1700000000 --frames 3000
+echo "sanitize: no findings"

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# damaged_files.sh -- every single-byte change of the high-score table, the settings file and a replay is refused with one line on stderr naming the file and status 1, and changes nothing under data/sd/.
+# Usage: damaged_files.sh BUILD_DIR
+#
+# The files come from real runs: a recorded headless game (table and replay)
+# and the configuration screen driven by an input script (settings). Each
+# byte position is changed once (all its bits turned over), the game started
+# on it (`--headless --frames 3` for the table and settings, `--replay` for
+# the replay), and the file put back. The three files are checked side by
+# side, each in a game folder of its own.
+set -uo pipefail
+BUILD=$(cd "$1" && pwd)
+HERE=$(cd "$(dirname "$0")" && pwd)
+GAME="$BUILD/zorvatto"
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+source "$HERE/support/test_lib.sh"
+
+ROOT="$WORK/root"
+make_root "$BUILD" "$ROOT" "$HERE/fixtures/stages"
+
+# A short game: fire, steer and rest every 50 frames until the lives are gone;
+# the pattern keeps going so that the score screen closes.
+python3 - "$WORK/pattern.txt" <<'PY'
+import sys
+steps = ["-", "Z", "Z DOWN", "Z", "Z UP", "LEFT", "Z RIGHT"]
+with open(sys.argv[1], "w") as out:
+    for i in range(600):
+        out.write(f"{i * 50} {steps[i % len(steps)]}\n")
+PY
+timeout 120 "$GAME" --headless --root "$ROOT" --game --clock 1700000000 --frames 30000 \
+  --input "$WORK/pattern.txt" >/dev/null 2>"$WORK/err"
+check "the recorded game ends normally" test $? -eq 0
+replay=$(ls "$ROOT"/data/sd/r*.am 2>/dev/null | head -1)
+check "the game wrote the table and a replay" test -n "$replay" -a -f "$ROOT/data/sd/sd.am"
+
+# The configuration screen: the third title item, then joypad bit 9 for Shot
+# and bit 10 for Second (the splash ends in frame 114, the title takes keys from 140).
+cat >"$WORK/config.txt" <<'EOF'
+140 Z
+141 -
+152 DOWN
+153 -
+154 DOWN
+155 -
+156 Z
+157 -
+190 PAD9
+191 -
+195 PAD10
+196 -
+EOF
+timeout 120 "$GAME" --headless --root "$ROOT" --clock 1700000000 --input "$WORK/config.txt" \
+  --frames 230 >/dev/null 2>"$WORK/err"
+check "the configuration run ends normally" test $? -eq 0
+check "the configuration screen wrote the settings file" test -f "$ROOT/data/sd/cfg.am"
+
+# The undamaged files are accepted, or a refusal below would prove nothing.
+timeout 60 "$GAME" --headless --root "$ROOT" --frames 3 >/dev/null 2>"$WORK/err"
+check "the undamaged table and settings start the game" test $? -eq 0
+if [ -n "$replay" ]; then
+  timeout 120 "$GAME" --headless --root "$ROOT" --replay "$replay" >/dev/null 2>"$WORK/err"
+  check "the undamaged replay plays" test $? -eq 0
+fi
+if [ "$failures" -ne 0 ]; then
+  finish
+  exit 1
+fi
+
+# sweep NAME: changes each byte of data/sd/NAME in a copy of the root, one at
+# a time; prints one line per position that is not refused as it should be,
+# then "positions=N".
+sweep() {
+  local name=$1 root="$WORK/sweep-$1" err="$WORK/err-$1" bad=0
+  cp -r "$ROOT" "$root"
+  local file="$root/data/sd/$name"
+  cp "$file" "$WORK/original-$name"
+  local size at status lines byte damaged now
+  size=$(stat -c %s "$file")
+  for ((at = 0; at < size; at++)); do
+    byte=$(od -An -tu1 -j "$at" -N1 "$file" | tr -d ' ')
+    printf "\\x$(printf %02x $((byte ^ 0xFF)))" | dd of="$file" bs=1 seek="$at" conv=notrunc status=none
+    damaged=$(cd "$root/data/sd" && sha256sum -- * | sort)
+    if [[ $name == r*.am ]]; then
+      timeout 60 "$GAME" --headless --root "$root" --replay "$file" >/dev/null 2>"$err"
+    else
+      timeout 60 "$GAME" --headless --root "$root" --frames 3 >/dev/null 2>"$err"
+    fi
+    status=$?
+    lines=$(wc -l <"$err")
+    now=$(cd "$root/data/sd" && sha256sum -- * | sort)
+    cp "$WORK/original-$name" "$file"
+    if [ "$status" -ne 1 ] || [ "$lines" -ne 1 ] || ! grep -qF "$name" "$err"; then
+      echo "$name byte $at: status $status, $lines stderr lines: $(head -c 200 "$err" | tr '\n' '|')"
+      bad=$((bad + 1))
+    elif [ "$now" != "$damaged" ]; then
+      echo "$name byte $at: files under data/sd/ changed"
+      bad=$((bad + 1))
+    fi
+    [ "$bad" -ge 5 ] && { echo "$name: stopping after 5 faults"; break; }
+  done
+  echo "positions=$size faults=$bad"
+}
+
+sweep sd.am >"$WORK/sweep-sd.log" &
+sweep cfg.am >"$WORK/sweep-cfg.log" &
+wait
+sweep "$(basename "$replay")" >"$WORK/sweep-replay.log"
+
+for log in sd cfg replay; do
+  cat "$WORK/sweep-$log.log"
+  check "every changed byte of the $log file is refused cleanly ($(tail -1 "$WORK/sweep-$log.log"))" \
+    grep -q "^positions=[1-9][0-9]* faults=0$" "$WORK/sweep-$log.log"
+done
+
+finish
