@@ -62,6 +62,7 @@ struct Path {
     int last = 0;                // the last step in which it is on the field
     float radius = 0;            // its hit radius
     float worth = 0;             // what destroying it is worth; 0 when the beam cannot
+    float keepAway = 0;          // distance at which its fire comes too fast to dodge
     bool harmful = false;        // touching it costs a life
     bool heal = false;           // touching it gives a life back
     bool boss = false;
@@ -113,6 +114,10 @@ void AddStarPath(Field& field, StarState star) {
     path.radius = 22.0f;
     path.worth = kStarWorth;
     path.harmful = true;
+    // Turning streams and fans fill the space around a star faster than
+    // anyone reacts; single shots and pairs only close by.
+    const int32_t p = star.firePattern;
+    path.keepAway = (p == 4 || p == 6 || p == 7 || p == 9 || p == 10 || p == 11) ? 180.0f : 90.0f;
     for (int k = 1; k < kSteps; ++k) {
         const uint32_t t = field.clock + static_cast<uint32_t>(k) - static_cast<uint32_t>(star.birth);
         Move(star.x, star.y, star.speed, star.angle);
@@ -358,8 +363,8 @@ float EndValue(const ShipSim& s, int manoeuvre) {
     // Keep to the left, where the beam meets what comes in. While the field is
     // mirrored, stars come from behind: keep to the right, where they are
     // seen coming from afar and their volleys have the whole field to cross.
-    const float homeLeft = gameRun.mirrorModifier ? 32.0f : 70.0f;
-    const float homeRight = gameRun.mirrorModifier ? 100.0f : 230.0f;
+    const float homeLeft = gameRun.mirrorModifier ? 440.0f : 70.0f;
+    const float homeRight = gameRun.mirrorModifier ? 580.0f : 230.0f;
     if (s.x > homeRight) value -= (s.x - homeRight) * 1.5f;
     if (s.x < homeLeft) value -= (homeLeft - s.x) * 0.5f;
     // Room to dodge both ways.
@@ -382,7 +387,7 @@ float EndValue(const ShipSim& s, int manoeuvre) {
             if (clear < 50.0f) value -= (50.0f - clear) * (50.0f - clear) * 0.02f;
             // A star's volley at close range comes faster than anyone reacts,
             // and the beam cannot shield against a star behind the ship.
-            if (p.worth >= kStarWorth && clear < 90.0f) value -= (90.0f - clear) * (90.0f - clear) * 0.03f;
+            if (clear < p.keepAway) value -= (p.keepAway - clear) * (p.keepAway - clear) * 0.03f;
             if (p.worth >= kStarWorth && dx < 0.0f && dx > -400.0f && std::fabs(dy) < 45.0f)
                 value -= (45.0f - std::fabs(dy)) * 4.0f;
             if (p.worth >= kStarWorth && PathX(p, k) < 630.0f) {
@@ -394,7 +399,7 @@ float EndValue(const ShipSim& s, int manoeuvre) {
             }
         }
     }
-    if (bestTarget < 1e9f) value -= bestTarget * 0.6f;
+    if (bestTarget < 1e9f && !gameRun.mirrorModifier) value -= bestTarget * 0.6f;
     value -= bossCost;
     if (plan.lives < kMaxLives && nearestHeal < 1e9f) value -= nearestHeal * 1.5f;
     return value;

@@ -1,12 +1,12 @@
 // autopilot.h -- a bot that plays the game by reading its state each frame,
-// so that stages can be measured without a human at the keys.
+// so that stages can be measured without a person at the keys.
 //
-// It looks a few frames ahead: it follows every star, shot, heal item and the
-// boss along its path (volleys that stars are about to fire and stars the
-// script is about to bring in included), tries a set of short manoeuvres for
-// the ship and picks the one that keeps the ship clear, sweeps the beam over
-// the most targets and, when a life is missing, collects heal items. It reads
-// game state only and draws no random number, so its games are as
+// It follows the stars, shots, heal items and the boss a few frames ahead
+// along their paths, tries short manoeuvres for the ship and picks the one
+// that keeps the ship clear, sweeps the beam over the most targets and, when
+// a life is missing, collects heal items. It plays with a player's limits (a
+// reaction time, a short look ahead, attention for the nearest few threats),
+// reads game state only and draws no random number, so its games are as
 // deterministic as a replay and are recorded as ordinary replays.
 #pragma once
 #include <cstdint>
