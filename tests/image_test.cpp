@@ -70,26 +70,26 @@ struct PngCase {
 };
 
 // Parameter names in failure messages instead of raw bytes.
-void PrintTo(const PngCase& spec, std::ostream* out) { *out << spec.name; }
+void PrintTo(const PngCase& pngCase, std::ostream* out) { *out << pngCase.name; }
 
 void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
     auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
     out->insert(out->end(), data, data + length);
 }
 
-bool WritePngCase(png_structp png, png_infop info, const PngCase* spec, png_bytep* rowPointers,
+bool WritePngCase(png_structp png, png_infop info, const PngCase* pngCase, png_bytep* rowPointers,
                   std::vector<uint8_t>* out) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, out, AppendToVector, nullptr);
-    png_set_IHDR(png, info, spec->width, spec->height, spec->bitDepth, spec->colourType,
-                 spec->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, pngCase->width, pngCase->height, pngCase->bitDepth, pngCase->colourType,
+                 pngCase->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec->palette.empty())
-        png_set_PLTE(png, info, spec->palette.data(), static_cast<int>(spec->palette.size()));
-    if (!spec->paletteAlpha.empty())
-        png_set_tRNS(png, info, spec->paletteAlpha.data(), static_cast<int>(spec->paletteAlpha.size()), nullptr);
-    if (spec->trnsColour) {
-        png_color_16 colour = *spec->trnsColour;
+    if (!pngCase->palette.empty())
+        png_set_PLTE(png, info, pngCase->palette.data(), static_cast<int>(pngCase->palette.size()));
+    if (!pngCase->paletteAlpha.empty())
+        png_set_tRNS(png, info, pngCase->paletteAlpha.data(), static_cast<int>(pngCase->paletteAlpha.size()), nullptr);
+    if (pngCase->trnsColour) {
+        png_color_16 colour = *pngCase->trnsColour;
         png_set_tRNS(png, info, nullptr, 0, &colour);
     }
     png_write_info(png, info);
@@ -98,30 +98,30 @@ bool WritePngCase(png_structp png, png_infop info, const PngCase* spec, png_byte
     return true;
 }
 
-std::vector<uint8_t> EncodePng(const PngCase& spec) {
+std::vector<uint8_t> EncodePng(const PngCase& pngCase) {
     std::vector<uint8_t> out;
-    std::vector<uint8_t> rows = spec.rows;
-    size_t rowBytes = rows.size() / spec.height;
+    std::vector<uint8_t> rows = pngCase.rows;
+    size_t rowBytes = rows.size() / pngCase.height;
     std::vector<png_bytep> rowPointers;
-    for (int y = 0; y < spec.height; ++y) rowPointers.push_back(rows.data() + y * rowBytes);
+    for (int y = 0; y < pngCase.height; ++y) rowPointers.push_back(rows.data() + y * rowBytes);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    bool ok = WritePngCase(png, info, &spec, rowPointers.data(), &out);
+    bool ok = WritePngCase(png, info, &pngCase, rowPointers.data(), &out);
     png_destroy_write_struct(&png, &info);
-    EXPECT_TRUE(ok) << "fixture PNG could not be written: " << spec.name;
+    EXPECT_TRUE(ok) << "fixture PNG could not be written: " << pngCase.name;
     return out;
 }
 
 // An 8-bit RGBA fixture from ARGB-ordered pixels (alpha taken as given).
 PngCase RgbaCase(int width, int height, const std::vector<uint32_t>& argb, bool interlaced) {
-    PngCase spec{"rgba", width, height, PNG_COLOR_TYPE_RGB_ALPHA, 8, {}, {}, {}, {}, {}, interlaced};
+    PngCase pngCase{"rgba", width, height, PNG_COLOR_TYPE_RGB_ALPHA, 8, {}, {}, {}, {}, {}, interlaced};
     for (uint32_t p : argb) {
-        spec.rows.push_back(static_cast<uint8_t>(p >> 16));
-        spec.rows.push_back(static_cast<uint8_t>(p >> 8));
-        spec.rows.push_back(static_cast<uint8_t>(p));
-        spec.rows.push_back(static_cast<uint8_t>(p >> 24));
+        pngCase.rows.push_back(static_cast<uint8_t>(p >> 16));
+        pngCase.rows.push_back(static_cast<uint8_t>(p >> 8));
+        pngCase.rows.push_back(static_cast<uint8_t>(p));
+        pngCase.rows.push_back(static_cast<uint8_t>(p >> 24));
     }
-    return spec;
+    return pngCase;
 }
 
 // ---------------------------------------------------------------- JPEG encoder for fixtures
@@ -182,16 +182,16 @@ std::vector<uint8_t> GradientPng() {
 class ImageDecodePng : public testing::TestWithParam<PngCase> {};
 
 TEST_P(ImageDecodePng, EveryStoredFormatBecomesThresholdedArgb) {
-    const PngCase& spec = GetParam();
-    std::vector<uint8_t> file = EncodePng(spec);
+    const PngCase& pngCase = GetParam();
+    std::vector<uint8_t> file = EncodePng(pngCase);
     PixelSheet sheet;
     ASSERT_TRUE(DecodeImage(file.data(), file.size(), false, sheet));
-    EXPECT_EQ(sheet.width, spec.width);
-    EXPECT_EQ(sheet.height, spec.height);
-    ASSERT_EQ(sheet.argb.size(), spec.expected.size());
-    for (size_t i = 0; i < spec.expected.size(); ++i)
-        EXPECT_EQ(sheet.argb[i], spec.expected[i]) << "pixel " << i << std::hex << " got 0x" << sheet.argb[i]
-                                                    << " want 0x" << spec.expected[i];
+    EXPECT_EQ(sheet.width, pngCase.width);
+    EXPECT_EQ(sheet.height, pngCase.height);
+    ASSERT_EQ(sheet.argb.size(), pngCase.expected.size());
+    for (size_t i = 0; i < pngCase.expected.size(); ++i)
+        EXPECT_EQ(sheet.argb[i], pngCase.expected[i]) << "pixel " << i << std::hex << " got 0x" << sheet.argb[i]
+                                                    << " want 0x" << pngCase.expected[i];
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -301,7 +301,8 @@ TEST_F(ImageColourKeyLoad, LoadImageUsesTheCurrentSetting) {
     std::string path = dir.File("key.png");
     ASSERT_TRUE(SavePng(path.c_str(), pixels, 2, 1, 2));
 
-    ImageHandle plain = LoadImage(path.c_str());  // default is off
+    SetImageColourKey(false);  // other tests in the same process may have left it on
+    ImageHandle plain = LoadImage(path.c_str());
     SetImageColourKey(true);
     ImageHandle keyed = LoadImage(path.c_str());
     SetImageColourKey(false);
@@ -323,22 +324,22 @@ struct JpegCase {
     bool progressive;
 };
 
-void PrintTo(const JpegCase& spec, std::ostream* out) { *out << spec.name; }
+void PrintTo(const JpegCase& pngCase, std::ostream* out) { *out << pngCase.name; }
 
 class ImageDecodeJpeg : public testing::TestWithParam<JpegCase> {};
 
 // Four flat 8x8 quadrants, aligned to JPEG blocks so each centre decodes close
 // to its colour; grey files come back with equal R, G and B.
 TEST_P(ImageDecodeJpeg, QuadrantColoursSurviveApproximately) {
-    const JpegCase& spec = GetParam();
+    const JpegCase& pngCase = GetParam();
     const uint32_t colourQuadrants[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
     const uint32_t greyQuadrants[4] = {0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF};
-    const uint32_t* quadrants = spec.components == 1 ? greyQuadrants : colourQuadrants;
+    const uint32_t* quadrants = pngCase.components == 1 ? greyQuadrants : colourQuadrants;
     std::vector<uint8_t> samples;
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
             uint32_t c = quadrants[(y / 8) * 2 + x / 8];
-            if (spec.components == 1) {
+            if (pngCase.components == 1) {
                 samples.push_back(static_cast<uint8_t>(c));
             } else {
                 samples.push_back(static_cast<uint8_t>(c >> 16));
@@ -346,7 +347,7 @@ TEST_P(ImageDecodeJpeg, QuadrantColoursSurviveApproximately) {
                 samples.push_back(static_cast<uint8_t>(c));
             }
         }
-    std::vector<uint8_t> file = EncodeJpeg(16, 16, spec.components, samples, spec.progressive);
+    std::vector<uint8_t> file = EncodeJpeg(16, 16, pngCase.components, samples, pngCase.progressive);
     PixelSheet sheet;
     ASSERT_TRUE(DecodeImage(file.data(), file.size(), false, sheet));
     ASSERT_EQ(sheet.width, 16);
@@ -358,7 +359,7 @@ TEST_P(ImageDecodeJpeg, QuadrantColoursSurviveApproximately) {
         EXPECT_EQ(got >> 24, 255u);
         for (int shift : {16, 8, 0})
             EXPECT_NEAR(static_cast<int>(got >> shift & 0xFF), static_cast<int>(quadrants[q] >> shift & 0xFF), 8);
-        if (spec.components == 1) {
+        if (pngCase.components == 1) {
             EXPECT_EQ(got >> 16 & 0xFF, got & 0xFF);
             EXPECT_EQ(got >> 8 & 0xFF, got & 0xFF);
         }
@@ -380,22 +381,22 @@ struct SizeCase {
     bool accepted;
 };
 
-void PrintTo(const SizeCase& spec, std::ostream* out) { *out << spec.name; }
+void PrintTo(const SizeCase& pngCase, std::ostream* out) { *out << pngCase.name; }
 
 class ImageSizeLimit : public testing::TestWithParam<SizeCase> {};
 
 // Grey fixtures stay tiny on disk however wide they are.
 TEST_P(ImageSizeLimit, SidesBeyondTheLimitAreRefused) {
-    const SizeCase& spec = GetParam();
-    std::vector<uint8_t> samples(size_t(spec.width) * spec.height, 90);
+    const SizeCase& pngCase = GetParam();
+    std::vector<uint8_t> samples(size_t(pngCase.width) * pngCase.height, 90);
     std::vector<uint8_t> file =
-        spec.jpeg ? EncodeJpeg(spec.width, spec.height, 1, samples, false)
-                  : EncodePng(PngCase{"big", spec.width, spec.height, PNG_COLOR_TYPE_GRAY, 8, samples, {}, {}, {}, {}});
+        pngCase.jpeg ? EncodeJpeg(pngCase.width, pngCase.height, 1, samples, false)
+                  : EncodePng(PngCase{"big", pngCase.width, pngCase.height, PNG_COLOR_TYPE_GRAY, 8, samples, {}, {}, {}, {}});
     PixelSheet sheet;
-    EXPECT_EQ(DecodeImage(file.data(), file.size(), false, sheet), spec.accepted);
-    if (spec.accepted) {
-        EXPECT_EQ(sheet.width, spec.width);
-        EXPECT_EQ(sheet.height, spec.height);
+    EXPECT_EQ(DecodeImage(file.data(), file.size(), false, sheet), pngCase.accepted);
+    if (pngCase.accepted) {
+        EXPECT_EQ(sheet.width, pngCase.width);
+        EXPECT_EQ(sheet.height, pngCase.height);
     } else {
         EXPECT_TRUE(sheet.argb.empty());
     }

@@ -8,13 +8,13 @@ GameSounds gameSounds;
 
 namespace {
 
-struct SoundSpec {
+struct GameSoundFile {
     SoundHandle GameSounds::*slot;
     const char* path;
     int volume;
 };
 
-constexpr SoundSpec kSounds[] = {
+constexpr GameSoundFile kSounds[] = {
     {&GameSounds::fire, "data/res/game/sebeamact.ogg", 9375},
     {&GameSounds::shotBreak, "data/res/game/sebeambreak.ogg", 9744},
     {&GameSounds::bossDamage, "data/res/game/sebossdamage.ogg", 10000},
@@ -67,11 +67,11 @@ void LoadGameAssets() {
     for (int i = 0; i < 12; ++i) g.banner[i] = CutCell(g.text, 0, 41 * i, 204, 41);
     for (int k = 0; k < 4; ++k) g.caption[k] = CutCell(g.text, 0, 500 + 32 * k, 121, 32);
 
-    for (const SoundSpec& spec : kSounds) {
+    for (const GameSoundFile& file : kSounds) {
         SetSoundLoadMode(SoundLoadMode::Decode);
-        gameSounds.*spec.slot = LoadSound(spec.path, 3);
+        gameSounds.*file.slot = LoadSound(file.path, 3);
     }
-    for (const SoundSpec& spec : kSounds) SetSoundVolume(gameSounds.*spec.slot, spec.volume);
+    for (const GameSoundFile& file : kSounds) SetSoundVolume(gameSounds.*file.slot, file.volume);
     PlaySound(gameSounds.beam, true);
 }
 
@@ -94,9 +94,9 @@ void ReleaseGameAssets() {
     ReleaseOne(g.chara);
     ReleaseOne(g.status);
     ReleaseOne(g.text);
-    for (const SoundSpec& spec : kSounds) {
-        ReleaseSound(gameSounds.*spec.slot);
-        gameSounds.*spec.slot = nullptr;
+    for (const GameSoundFile& file : kSounds) {
+        ReleaseSound(gameSounds.*file.slot);
+        gameSounds.*file.slot = nullptr;
     }
 }
 
