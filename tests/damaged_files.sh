@@ -21,13 +21,7 @@ make_root "$BUILD" "$ROOT" "$HERE/fixtures/stages"
 
 # A short game: fire, steer and rest every 50 frames until the lives are gone;
 # the pattern keeps going so that the score screen closes.
-python3 - "$WORK/pattern.txt" <<'PY'
-import sys
-steps = ["-", "Z", "Z DOWN", "Z", "Z UP", "LEFT", "Z RIGHT"]
-with open(sys.argv[1], "w") as out:
-    for i in range(600):
-        out.write(f"{i * 50} {steps[i % len(steps)]}\n")
-PY
+write_pattern_input "$WORK/pattern.txt"
 timeout 120 "$GAME" --headless --root "$ROOT" --game --clock 1700000000 --frames 30000 \
   --input "$WORK/pattern.txt" >/dev/null 2>"$WORK/err"
 check "the recorded game ends normally" test $? -eq 0

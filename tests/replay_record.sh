@@ -17,13 +17,7 @@ make_root "$BUILD" "$ROOT" "$HERE/fixtures/stages"
 
 # Fire, steer and rest in a pattern every 50 frames; the pattern keeps going
 # after the game, so the score screen sees a fresh Shot and closes.
-python3 - "$WORK/pattern.txt" <<'PY'
-import sys
-steps = ["-", "Z", "Z DOWN", "Z", "Z UP", "LEFT", "Z RIGHT"]
-with open(sys.argv[1], "w") as out:
-    for i in range(600):
-        out.write(f"{i * 50} {steps[i % len(steps)]}\n")
-PY
+write_pattern_input "$WORK/pattern.txt"
 
 timeout 120 "$GAME" --headless --root "$ROOT" --game --clock 1700000000 --frames 30000 \
   --input "$WORK/pattern.txt" --trace "$WORK/recorded.jsonl" 2>"$WORK/err"

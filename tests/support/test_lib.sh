@@ -32,6 +32,19 @@ make_root() {
   fi
 }
 
+# write_pattern_input FILE: an input script that fires, steers and rests in
+# turn every 50 frames for 30,000 frames; it keeps going after a game ends, so
+# the score screen sees a fresh Shot and closes.
+write_pattern_input() {
+  python3 - "$1" <<'PY'
+import sys
+steps = ["-", "Z", "Z DOWN", "Z", "Z UP", "LEFT", "Z RIGHT"]
+with open(sys.argv[1], "w") as out:
+    for i in range(600):
+        out.write(f"{i * 50} {steps[i % len(steps)]}\n")
+PY
+}
+
 # finish: the closing line and the exit status.
 finish() {
   echo "$passes passed, $failures failed"
