@@ -289,6 +289,30 @@ TEST(ImageColourKey, OnlyExactMagentaBecomesTransparent) {
     }
 }
 
+// Drawing skips the key test on sheets marked opaque, so the mark must be
+// cleared by any transparent texel, whether keyed or stored as a hole.
+TEST(ImageColourKey, SheetsKnowWhetherAnyTexelIsTransparent) {
+    struct OpaqueCase {
+        const char* name;
+        std::vector<uint32_t> stored;
+        bool key;
+        bool opaque;
+    };
+    const OpaqueCase cases[] = {
+        {"no magenta, key on", {Argb(255, 1, 2, 3), Argb(255, 255, 0, 254)}, true, true},
+        {"magenta, key off", {Argb(255, 1, 2, 3), Argb(255, 255, 0, 255)}, false, true},
+        {"magenta last, key on", {Argb(255, 1, 2, 3), Argb(255, 255, 0, 255)}, true, false},
+        {"a stored hole, key off", {Argb(0, 1, 2, 3), Argb(255, 4, 5, 6)}, false, false},
+    };
+    for (const OpaqueCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> file = EncodePng(RgbaCase(static_cast<int>(c.stored.size()), 1, c.stored, false));
+        PixelSheet sheet;
+        ASSERT_TRUE(DecodeImage(file.data(), file.size(), c.key, sheet));
+        EXPECT_EQ(sheet.opaque, c.opaque);
+    }
+}
+
 class ImageColourKeyLoad : public testing::Test {
 protected:
     void TearDown() override { SetImageColourKey(false); }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -540,7 +541,9 @@ TEST_P(RasterOpacityTest, ClampsAndRoundsSymmetrically) {
     DrawStyle style;
     style.opacity = c.opacity;
     style.modR = style.modG = style.modB = c.mod;
-    auto sheet = std::make_shared<PixelSheet>(PixelSheet{1, 1, {0xFF000000u | Rgb(c.colour, c.colour, c.colour)}});
+    auto sheet = std::make_shared<PixelSheet>();
+    sheet->width = sheet->height = 1;
+    sheet->argb = {0xFF000000u | Rgb(c.colour, c.colour, c.colour)};
     const Image image{sheet, 0, 0, 1, 1};
     // Top byte 0 until written, so "not drawn" is visible.
     const uint32_t before = Rgb(c.destination, c.destination, c.destination);
@@ -587,6 +590,112 @@ TEST(RasterColourArithmetic, BlendedOutlineCornersAreBlendedOnce) {
             const bool border = x == 1 || x == 4 || y == 1 || y == 4;
             EXPECT_EQ(t.pixels[static_cast<size_t>(y) * 6 + x], border ? edge : kBackground) << x << "," << y;
         }
+}
+
+// Rows are shaded several pixels at a time with a per-pixel remainder: every
+// row width from 1 to 19, keyed texels scattered through the row, each way of
+// shading, drawn in place (BlitImage) and through gathered texels (a 2x
+// stretch, whose second row repeats the first). Each pixel must be what the
+// per-pixel rules give.
+TEST(RasterColourArithmetic, KeyedRowsOfEveryWidthMatchThePixelRules) {
+    struct ShadeCase {
+        const char* name;
+        uint8_t mod;
+        int opacity;
+    };
+    const ShadeCase shades[] = {{"copy", 255, 255}, {"tint", 140, 255}, {"blend", 255, 90}, {"tinted blend", 61, 200}};
+    constexpr int kMaxWidth = 19;
+    for (const ShadeCase& shade : shades) {
+        for (bool key : {true, false}) {
+            for (int width = 1; width <= kMaxWidth; ++width) {
+                SCOPED_TRACE(testing::Message() << shade.name << (key ? " keyed" : " unkeyed") << " width " << width);
+                auto sheet = std::make_shared<PixelSheet>();
+                sheet->width = width;
+                sheet->height = 1;
+                for (int i = 0; i < width; ++i) {
+                    const uint32_t rgb = Rgb(37u * i % 256, 255 - 11u * i % 256, 90u + 7u * i % 166);
+                    sheet->argb.push_back((i % 3 == 1 || i % 7 == 5 ? 0u : 0xFF000000u) | rgb);
+                }
+                const Image image{sheet, 0, 0, width, 1};
+                DrawStyle style;
+                style.modR = shade.mod;
+                style.modG = static_cast<uint8_t>(255 - shade.mod / 2);
+                style.modB = shade.mod;
+                style.opacity = shade.opacity;
+                style.colourKey = key;
+                auto destination = [](int x) { return Rgb(200 - 3 * x, 17 * x % 256, 5 * x); };
+                auto expected = [&](int x, int texel) {
+                    const uint32_t s = sheet->argb[static_cast<size_t>(texel)];
+                    if (key && (s >> 24) == 0) return 0xFF000000u | destination(x);
+                    const uint32_t d = destination(x);
+                    const uint32_t r = RefModulate((s >> 16) & 0xFF, style.modR);
+                    const uint32_t g = RefModulate((s >> 8) & 0xFF, style.modG);
+                    const uint32_t b = RefModulate(s & 0xFF, style.modB);
+                    const uint32_t a = static_cast<uint32_t>(style.opacity);
+                    return 0xFF000000u | Rgb(RefMix(r, (d >> 16) & 0xFF, a), RefMix(g, (d >> 8) & 0xFF, a),
+                                             RefMix(b, d & 0xFF, a));
+                };
+                constexpr int kPitch = 2 * kMaxWidth;
+                std::vector<uint32_t> pixels(2 * kPitch);
+                Canvas canvas{pixels.data(), kPitch, 2, kPitch, 0, 0, kPitch, 2};
+                auto reset = [&] {
+                    for (int x = 0; x < 2 * kPitch; ++x)
+                        pixels[static_cast<size_t>(x)] = 0xFF000000u | destination(x % kPitch);
+                };
+                reset();
+                BlitImage(canvas, &image, 0, 0, style);
+                for (int x = 0; x < width; ++x) EXPECT_EQ(pixels[static_cast<size_t>(x)], expected(x, x)) << "in place, x " << x;
+                reset();
+                BlitStretched(canvas, &image, 0, 0, width, 1, 0, 0, 2.0f * width, 2, style);
+                for (int y = 0; y < 2; ++y)
+                    for (int x = 0; x < 2 * width; ++x)
+                        EXPECT_EQ(pixels[static_cast<size_t>(y * kPitch + x)], expected(x, x / 2))
+                            << "gathered, x " << x << " y " << y;
+            }
+        }
+    }
+}
+
+// Decoded sheets know where each row's visible texels are, and keyed drawings
+// skip the rest. That must never change the picture: cells cut anywhere from a
+// sheet with ragged transparent edges, placed anywhere (clipped too), drawn in
+// each way of shading, look the same as from a sheet that knows nothing.
+TEST(RasterColourArithmetic, RowSpansNeverChangeTheKeyedPicture) {
+    std::mt19937 random(20261215);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    constexpr int kSheetWidth = 40, kSheetHeight = 9;
+    auto plain = std::make_shared<PixelSheet>();
+    plain->width = kSheetWidth;
+    plain->height = kSheetHeight;
+    for (int y = 0; y < kSheetHeight; ++y) {
+        // Row 4 is wholly transparent; the others hold one ragged run with holes.
+        const int first = pick(0, 20), end = y == 4 ? first : pick(first, kSheetWidth);
+        for (int x = 0; x < kSheetWidth; ++x) {
+            const bool solid = x >= first && x < end && pick(0, 5) != 0;
+            plain->argb.push_back((solid ? 0xFF000000u : 0u) | Rgb(pick(0, 255), pick(0, 255), pick(0, 255)));
+        }
+    }
+    auto marked = std::make_shared<PixelSheet>(*plain);
+    MarkTransparency(*marked);
+    ASSERT_EQ(marked->rowSpans.size(), static_cast<size_t>(kSheetHeight));
+    EXPECT_FALSE(marked->opaque);
+    EXPECT_EQ(marked->rowSpans[4].first, marked->rowSpans[4].end);
+    for (int trial = 0; trial < 400; ++trial) {
+        const int cx = pick(0, kSheetWidth - 1), cy = pick(0, kSheetHeight - 1);
+        const int cw = pick(1, kSheetWidth - cx), ch = pick(1, kSheetHeight - cy);
+        const Image fromPlain{plain, cx, cy, cw, ch};
+        const Image fromMarked{marked, cx, cy, cw, ch};
+        DrawStyle style;
+        style.modR = static_cast<uint8_t>(pick(0, 255));
+        style.opacity = pick(0, 3) == 0 ? 255 : pick(1, 255);
+        style.colourKey = pick(0, 3) != 0;
+        const int x = pick(-10, 30), y = pick(-4, 12);
+        TestCanvas a(32, 12, 2), b(32, 12, 2);
+        BlitImage(a.canvas, &fromPlain, x, y, style);
+        BlitImage(b.canvas, &fromMarked, x, y, style);
+        ASSERT_EQ(a.pixels, b.pixels) << "cell " << cx << "," << cy << " " << cw << "x" << ch << " at " << x << ","
+                                      << y << " key " << style.colourKey << " opacity " << style.opacity;
+    }
 }
 
 // ---------------------------------------------------------------- robustness

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/image.h"
@@ -43,6 +44,38 @@ SDL_Surface* MakeIcon() {
     return icon;
 }
 
+// True when the renderer draws through OpenGL that Mesa emulates on the CPU
+// (llvmpipe, softpipe). Such a renderer costs several times the CPU of SDL's
+// own software renderer for the same scaled copy, and a lot more memory.
+bool IsEmulatedGl(SDL_Renderer* candidate) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(candidate, &info) != 0 || !info.name) return false;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetStringFn = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetStringFn>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString(kGlRenderer);
+    if (!name) return false;
+    const char* text = reinterpret_cast<const char*>(name);
+    return std::strstr(text, "llvmpipe") || std::strstr(text, "softpipe") || std::strstr(text, "Software Rasterizer");
+}
+
+SDL_Renderer* CreateRenderer() {
+    SDL_Renderer* created = SDL_CreateRenderer(window, -1, 0);
+    // A driver the player names through SDL's own variable is kept as it is.
+    bool driverChosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    if (created && !driverChosen && IsEmulatedGl(created)) {
+        SDL_DestroyRenderer(created);
+        created = nullptr;
+    }
+    if (!created) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        created = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    return created;
+}
+
 }  // namespace
 
 bool OpenDisplay(const DisplaySettings& settings, std::string& error) {
@@ -68,8 +101,7 @@ bool OpenDisplay(const DisplaySettings& settings, std::string& error) {
         SDL_SetWindowIcon(window, icon);
         SDL_FreeSurface(icon);
     }
-    renderer = SDL_CreateRenderer(window, -1, 0);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    renderer = CreateRenderer();
     if (!renderer) {
         error = std::string("cannot draw to the window: ") + SDL_GetError();
         CloseDisplay();

@@ -9,11 +9,13 @@
 
 #include "platform/resource_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -261,6 +263,20 @@ bool WritePngFile(FILE* file, const uint32_t* xrgb, int width, int height, int p
 
 void SetImageColourKey(bool on) { colourKeyOn.store(on); }
 
+void MarkTransparency(PixelSheet& sheet) {
+    auto solid = [](uint32_t texel) { return (texel >> 24) != 0; };
+    sheet.opaque = std::all_of(sheet.argb.begin(), sheet.argb.end(), solid);
+    sheet.rowSpans.assign(static_cast<size_t>(sheet.height), PixelSheet::RowSpan{});
+    for (int y = 0; y < sheet.height; ++y) {
+        const uint32_t* row = sheet.argb.data() + static_cast<size_t>(y) * static_cast<size_t>(sheet.width);
+        const uint32_t* first = std::find_if(row, row + sheet.width, solid);
+        if (first == row + sheet.width) continue;
+        const uint32_t* last = std::find_if(std::make_reverse_iterator(row + sheet.width),
+                                            std::make_reverse_iterator(first), solid).base();
+        sheet.rowSpans[static_cast<size_t>(y)] = {static_cast<int>(first - row), static_cast<int>(last - row)};
+    }
+}
+
 bool DecodeImage(const uint8_t* data, size_t size, bool colourKey, PixelSheet& out) {
     out = PixelSheet{};
     if (!data || size < 8) return false;
@@ -273,8 +289,12 @@ bool DecodeImage(const uint8_t* data, size_t size, bool colourKey, PixelSheet& o
     } catch (const std::bad_alloc&) {
         ok = false;
     }
-    if (!ok) out = PixelSheet{};  // never hand back a half-decoded sheet
-    return ok;
+    if (!ok) {
+        out = PixelSheet{};  // never hand back a half-decoded sheet
+        return false;
+    }
+    MarkTransparency(out);
+    return true;
 }
 
 ImageHandle LoadImage(const char* path) {

@@ -18,6 +18,16 @@ struct PixelSheet {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> argb;
+    // Set by decoding when no texel is transparent, so drawing may skip the key test.
+    bool opaque = false;
+    // Set by decoding: per row, the columns [first, end) outside which every
+    // texel is transparent (first == end for a wholly transparent row), so a
+    // keyed drawing may skip the rest. Empty when unknown.
+    struct RowSpan {
+        int first = 0;
+        int end = 0;
+    };
+    std::vector<RowSpan> rowSpans;
 };
 
 // A whole image or a cell: the rectangle (x, y, width, height) of a sheet.
@@ -36,6 +46,9 @@ void SetImageColourKey(bool on);
 // Decodes PNG or JPEG bytes (told apart by their signature). A PNG alpha below
 // 128 counts as transparent. Returns false for anything it cannot decode.
 bool DecodeImage(const uint8_t* data, size_t size, bool colourKey, PixelSheet& out);
+
+// Works out `opaque` and `rowSpans` from the texels (decoding does this).
+void MarkTransparency(PixelSheet& sheet);
 
 // Loads an image through the resource file layer; nullptr when the file is
 // missing or cannot be decoded.

@@ -70,6 +70,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -102,6 +103,11 @@ struct Texels {
     int64_t pitch = 0;
     int width = 0;
     int height = 0;
+    bool opaque = false;  // no texel is transparent, so the key changes nothing
+    // Per image row, the columns (relative to the image) outside which all is
+    // transparent; nullptr when the sheet does not know.
+    const PixelSheet::RowSpan* rowSpans = nullptr;
+    int left = 0;  // the image's column on its sheet
 };
 
 bool ResolveImage(const Image* image, Texels& texels) {
@@ -114,6 +120,9 @@ bool ResolveImage(const Image* image, Texels& texels) {
     texels.origin = sheet.argb.data() + image->y * texels.pitch + image->x;
     texels.width = image->width;
     texels.height = image->height;
+    texels.opaque = sheet.opaque;
+    if (sheet.rowSpans.size() == static_cast<size_t>(sheet.height)) texels.rowSpans = sheet.rowSpans.data() + image->y;
+    texels.left = image->x;
     return true;
 }
 
@@ -142,6 +151,14 @@ bool ResolveStyle(const DrawStyle& style, Look& look) {
     const bool tinted = style.modR != 255 || style.modG != 255 || style.modB != 255;
     if (alpha == 255) look.shade = tinted ? Shade::Modulate : Shade::Copy;
     else look.shade = tinted ? Shade::ModulateMix : Shade::Mix;
+    return true;
+}
+
+// Everything an image drawing needs; false when it draws nothing.
+bool ResolveDrawing(const Canvas& canvas, const Image* image, const DrawStyle& style, Window& window, Texels& texels,
+                    Look& look) {
+    if (!VisibleWindow(canvas, window) || !ResolveImage(image, texels) || !ResolveStyle(style, look)) return false;
+    if (texels.opaque) look.key = false;
     return true;
 }
 
@@ -174,6 +191,70 @@ template <bool Key, Shade S>
 inline void PutTexel(uint32_t* d, uint32_t s, const Look& look) {
     if (Key && (s >> 24) == 0) return;
     *d = ShadeTexel<S>(s, *d, look);
+}
+
+#if defined(__SSE2__)
+// The same arithmetic four pixels at a time. Each channel is widened to a
+// 16-bit lane: every product and sum stays below 65536 (see the rules above),
+// so the lanes give exactly what the scalar code gives.
+struct LookLanes {
+    __m128i mod, alpha, rest, half, one, zero, top;
+    explicit LookLanes(const Look& look)
+        : mod(_mm_set_epi16(255, static_cast<short>(look.modR), static_cast<short>(look.modG),
+                            static_cast<short>(look.modB), 255, static_cast<short>(look.modR),
+                            static_cast<short>(look.modG), static_cast<short>(look.modB))),
+          alpha(_mm_set1_epi16(static_cast<short>(look.alpha))),
+          rest(_mm_set1_epi16(static_cast<short>(255 - look.alpha))),
+          half(_mm_set1_epi16(127)),
+          one(_mm_set1_epi16(1)),
+          zero(_mm_setzero_si128()),
+          top(_mm_set1_epi32(static_cast<int>(kOpaqueTop))) {}
+};
+
+inline __m128i Div255Lanes(__m128i x, const LookLanes& l) {
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_add_epi16(l.one, _mm_srli_epi16(x, 8))), 8);
+}
+
+// Two pixels widened to eight 16-bit lanes (B, G, R, A, B, G, R, A).
+template <Shade S>
+inline __m128i ShadeLanes(__m128i s, __m128i d, const LookLanes& l) {
+    if constexpr (S == Shade::Modulate || S == Shade::ModulateMix) s = Div255Lanes(_mm_mullo_epi16(s, l.mod), l);
+    if constexpr (S == Shade::Mix || S == Shade::ModulateMix)
+        s = Div255Lanes(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, l.alpha), _mm_mullo_epi16(d, l.rest)), l.half), l);
+    return s;
+}
+
+template <bool Key, Shade S>
+inline __m128i ShadeFour(__m128i s, __m128i d, const LookLanes& l) {
+    __m128i out;
+    if constexpr (S == Shade::Copy) {
+        out = _mm_or_si128(s, l.top);
+    } else {
+        const __m128i low = ShadeLanes<S>(_mm_unpacklo_epi8(s, l.zero), _mm_unpacklo_epi8(d, l.zero), l);
+        const __m128i high = ShadeLanes<S>(_mm_unpackhi_epi8(s, l.zero), _mm_unpackhi_epi8(d, l.zero), l);
+        out = _mm_or_si128(_mm_packus_epi16(low, high), l.top);
+    }
+    if constexpr (Key) {
+        const __m128i keyed = _mm_cmpeq_epi32(_mm_srli_epi32(s, 24), l.zero);
+        out = _mm_or_si128(_mm_and_si128(keyed, d), _mm_andnot_si128(keyed, out));
+    }
+    return out;
+}
+#endif
+
+// One row: d[0 ... n) from the texels s[0 ... n).
+template <bool Key, Shade S>
+void ShadeRow(uint32_t* d, const uint32_t* s, int64_t n, const Look& look) {
+    int64_t i = 0;
+#if defined(__SSE2__)
+    const LookLanes lanes(look);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i texels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), ShadeFour<Key, S>(texels, under, lanes));
+    }
+#endif
+    for (; i < n; ++i) PutTexel<Key, S>(d + i, s[i], look);
 }
 
 // Runs body.operator()<Key, Shade>() with the look's settings as constants,
@@ -210,20 +291,14 @@ void FillClipped(Canvas& canvas, const Window& window, int64_t x1, int64_t y1, i
         }
         return;
     }
-    // The colour's share of the blend is the same for every pixel.
-    const uint32_t rest = 255 - alpha;
-    const uint32_t rbShare = (colour & 0xFF00FF) * alpha + 0x007F007F;
-    const uint32_t gShare = ((colour >> 8) & 0xFF) * alpha + 127;
-    for (int64_t y = y1; y < y2; ++y) {
-        uint32_t* row = CanvasRow(canvas, y);
-        for (int64_t x = x1; x < x2; ++x) {
-            const uint32_t d = row[x];
-            uint32_t rb = rbShare + (d & 0xFF00FF) * rest;
-            const uint32_t g = gShare + ((d >> 8) & 0xFF) * rest;
-            rb = ((rb + 0x00010001 + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
-            row[x] = rb | (Div255(g) << 8) | kOpaqueTop;
-        }
-    }
+    // A row of the colour, blended in like the texels of an image.
+    thread_local std::vector<uint32_t> source;
+    source.assign(static_cast<size_t>(x2 - x1), colour);
+    Look look;
+    look.alpha = alpha;
+    look.shade = Shade::Mix;
+    look.key = false;
+    for (int64_t y = y1; y < y2; ++y) ShadeRow<false, Shade::Mix>(CanvasRow(canvas, y) + x1, source.data(), x2 - x1, look);
 }
 
 struct RectJob {
@@ -395,18 +470,24 @@ void BlitImage(Canvas& canvas, const Image* image, int x, int y, const DrawStyle
     Window window;
     Texels texels;
     Look look;
-    if (!VisibleWindow(canvas, window) || !ResolveImage(image, texels) || !ResolveStyle(style, look)) return;
+    if (!ResolveDrawing(canvas, image, style, window, texels, look)) return;
     const int64_t x1 = std::max<int64_t>(x, window.x1);
     const int64_t y1 = std::max<int64_t>(y, window.y1);
     const int64_t x2 = std::min<int64_t>(int64_t{x} + texels.width, window.x2);
     const int64_t y2 = std::min<int64_t>(int64_t{y} + texels.height, window.y2);
     if (x1 >= x2 || y1 >= y2) return;
-    const int64_t n = x2 - x1;
     WithLook(look, [&]<bool Key, Shade S>() {
         for (int64_t j = y1; j < y2; ++j) {
-            const uint32_t* s = texels.origin + (j - y) * texels.pitch + (x1 - x);
-            uint32_t* d = CanvasRow(canvas, j) + x1;
-            for (int64_t i = 0; i < n; ++i) PutTexel<Key, S>(d + i, s[i], look);
+            int64_t from = x1, to = x2;
+            if (Key && texels.rowSpans) {
+                // Only the columns that hold something; keyed texels draw nothing.
+                const PixelSheet::RowSpan& span = texels.rowSpans[j - y];
+                from = std::max<int64_t>(from, int64_t{x} + span.first - texels.left);
+                to = std::min<int64_t>(to, int64_t{x} + span.end - texels.left);
+                if (from >= to) continue;
+            }
+            const uint32_t* s = texels.origin + (j - y) * texels.pitch + (from - x);
+            ShadeRow<Key, S>(CanvasRow(canvas, j) + from, s, to - from, look);
         }
     });
 }
@@ -417,7 +498,7 @@ void BlitStretched(Canvas& canvas, const Image* image, int sx, int sy, int sw, i
     Window window;
     Texels texels;
     Look look;
-    if (!VisibleWindow(canvas, window) || !ResolveImage(image, texels) || !ResolveStyle(style, look)) return;
+    if (!ResolveDrawing(canvas, image, style, window, texels, look)) return;
     // Reused between calls: the game stretches many strips a frame.
     thread_local std::vector<int> columns;
     thread_local std::vector<int> rows;
@@ -426,11 +507,29 @@ void BlitStretched(Canvas& canvas, const Image* image, int sx, int sy, int sw, i
     if (!StretchAxis(dy1, dy2, sy, sh, texels.height, window.y1, window.y2, rows, fy, ey)) return;
     const int n = ex - fx;
     const int* column = columns.data();
+    // Texel indices never decrease along a row, so n of them spanning n - 1
+    // are consecutive: the row is read in place (a strip drawn at its own
+    // size). Otherwise each row's texels are gathered first.
+    const bool unscaled = column[n - 1] - column[0] == n - 1;
+    thread_local std::vector<uint32_t> gathered;
+    if (!unscaled) gathered.resize(static_cast<size_t>(n));
     WithLook(look, [&]<bool Key, Shade S>() {
+        // Where the result does not depend on what is underneath, a row that
+        // repeats the source row above it repeats its pixels too.
+        constexpr bool kCopiesRows = !Key && (S == Shade::Copy || S == Shade::Modulate);
         for (int j = fy; j < ey; ++j) {
+            if (kCopiesRows && j > fy && rows[static_cast<size_t>(j - fy)] == rows[static_cast<size_t>(j - fy - 1)]) {
+                std::memcpy(CanvasRow(canvas, j) + fx, CanvasRow(canvas, j - 1) + fx, sizeof(uint32_t) * n);
+                continue;
+            }
             const uint32_t* s = texels.origin + rows[static_cast<size_t>(j - fy)] * texels.pitch;
-            uint32_t* d = CanvasRow(canvas, j) + fx;
-            for (int i = 0; i < n; ++i) PutTexel<Key, S>(d + i, s[column[i]], look);
+            if (unscaled) {
+                s += column[0];
+            } else {
+                for (int i = 0; i < n; ++i) gathered[static_cast<size_t>(i)] = s[column[i]];
+                s = gathered.data();
+            }
+            ShadeRow<Key, S>(CanvasRow(canvas, j) + fx, s, n, look);
         }
     });
 }
@@ -444,7 +543,7 @@ void BlitRotated(Canvas& canvas, const Image* image, float pivotX, float pivotY,
     Window window;
     Texels texels;
     Look look;
-    if (!VisibleWindow(canvas, window) || !ResolveImage(image, texels) || !ResolveStyle(style, look)) return;
+    if (!ResolveDrawing(canvas, image, style, window, texels, look)) return;
 
     // Inverse mapping coefficients in 16.16: |a|, |b| <= 2^31 by the scale limit.
     const double turn = angle;
