@@ -51,7 +51,12 @@ void SleepMs(uint32_t ms) {
         virtualMs += ms;
         return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    // Like a one-millisecond system timer: at least `ms`, ending on the next
+    // millisecond tick. So a frame wait of (remaining - 1) ends exactly where
+    // the frame period does, and frames come 32 ms apart, not 31 point something.
+    using namespace std::chrono;
+    const auto now = steady_clock::now();
+    std::this_thread::sleep_until(floor<milliseconds>(now) + milliseconds(ms) + milliseconds(1));
 }
 
 void AdvanceVirtualClock(uint32_t ms) {

@@ -13,7 +13,8 @@ void UseVirtualClock(uint32_t startMs);
 bool IsClockVirtual();
 // Milliseconds, wrapping every 2^32.
 uint32_t ClockMs();
-// Waits `ms` milliseconds (advances the virtual clock at once).
+// Waits at least `ms` milliseconds, up to the next millisecond tick after
+// them (advances the virtual clock by exactly `ms` at once).
 void SleepMs(uint32_t ms);
 // Virtual clock only: time passing as if the program had worked for `ms`.
 void AdvanceVirtualClock(uint32_t ms);

@@ -4,10 +4,14 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/image.h"
 #include "platform/input_devices.h"
+#include "platform/present_scale.h"
 
 namespace {
 
@@ -18,6 +22,9 @@ bool headless = true;
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
+// With no renderer the picture is scaled by hand into the window's own pixels.
+bool drawsIntoWindow = false;
+PresentLayout windowLayout;
 
 // A small star emblem for the window icon, drawn rather than loaded so the
 // window has it even when the data folder is damaged.
@@ -61,19 +68,68 @@ bool IsEmulatedGl(SDL_Renderer* candidate) {
     return std::strstr(text, "llvmpipe") || std::strstr(text, "softpipe") || std::strstr(text, "Software Rasterizer");
 }
 
-SDL_Renderer* CreateRenderer() {
-    SDL_Renderer* created = SDL_CreateRenderer(window, -1, 0);
+// Without a graphics device node, OpenGL could only be emulated; not even
+// loading it saves its start-up time and tens of megabytes.
+bool HasGraphicsDevice() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return true;
+    }
+    return false;
+}
+
+// Sets up how frames reach the window: a renderer when the machine draws in
+// hardware (or the player names a driver), else the window's own pixels.
+bool SetUpPresenting(std::string& error) {
     // A driver the player names through SDL's own variable is kept as it is.
-    bool driverChosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-    if (created && !driverChosen && IsEmulatedGl(created)) {
-        SDL_DestroyRenderer(created);
-        created = nullptr;
-    }
-    if (!created) {
+    const bool driverChosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    if (!driverChosen && !HasGraphicsDevice()) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        created = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (surface && SDL_BYTESPERPIXEL(surface->format->format) == 4 && surface->format->Rmask == 0x00FF0000u &&
+            surface->format->Gmask == 0x0000FF00u && surface->format->Bmask == 0x000000FFu) {
+            drawsIntoWindow = true;
+            return true;
+        }
     }
-    return created;
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer && !driverChosen && IsEmulatedGl(renderer)) {
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+    }
+    if (!renderer) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!renderer) {
+        error = std::string("cannot draw to the window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_RenderSetLogicalSize(renderer, kScreenWidth, kScreenHeight);
+    // The back buffer's top byte is always 0xFF: an XRGB texture drawn
+    // without blending is a plain copy (an ARGB one would be blended pixel by
+    // pixel, many times the cost in the software renderer).
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                kScreenWidth, kScreenHeight);
+    if (!texture) {
+        error = std::string("cannot create the screen texture: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    return true;
+}
+
+void PresentIntoWindow() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);  // made anew after a resize
+    if (!surface || SDL_BYTESPERPIXEL(surface->format->format) != 4) return;
+    if (surface->w != windowLayout.windowWidth || surface->h != windowLayout.windowHeight)
+        windowLayout = LayoutPicture(surface->w, surface->h, kScreenWidth, kScreenHeight);
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    ScalePicture(backPixels.data(), kScreenWidth, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4,
+                 windowLayout);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(window);
 }
 
 }  // namespace
@@ -101,17 +157,7 @@ bool OpenDisplay(const DisplaySettings& settings, std::string& error) {
         SDL_SetWindowIcon(window, icon);
         SDL_FreeSurface(icon);
     }
-    renderer = CreateRenderer();
-    if (!renderer) {
-        error = std::string("cannot draw to the window: ") + SDL_GetError();
-        CloseDisplay();
-        return false;
-    }
-    SDL_RenderSetLogicalSize(renderer, kScreenWidth, kScreenHeight);
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                kScreenWidth, kScreenHeight);
-    if (!texture) {
-        error = std::string("cannot create the screen texture: ") + SDL_GetError();
+    if (!SetUpPresenting(error)) {
         CloseDisplay();
         return false;
     }
@@ -125,6 +171,8 @@ void CloseDisplay() {
     if (window) SDL_DestroyWindow(window);
     texture = nullptr;
     renderer = nullptr;
+    drawsIntoWindow = false;
+    windowLayout = PresentLayout{};
     if (window) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     window = nullptr;
 }
@@ -132,7 +180,12 @@ void CloseDisplay() {
 Canvas& BackBuffer() { return backBuffer; }
 
 void PresentFrame() {
-    if (headless || !texture) return;
+    if (headless) return;
+    if (drawsIntoWindow) {
+        PresentIntoWindow();
+        return;
+    }
+    if (!texture) return;
     SDL_UpdateTexture(texture, nullptr, backPixels.data(), kScreenWidth * 4);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);

@@ -1,0 +1,58 @@
+// present_scale.cpp -- the nearest-neighbour fit of the picture into a window.
+#include "platform/present_scale.h"
+
+#include <algorithm>
+#include <cstring>
+
+PresentLayout LayoutPicture(int windowWidth, int windowHeight, int sourceWidth, int sourceHeight) {
+    PresentLayout layout;
+    layout.windowWidth = std::max(windowWidth, 0);
+    layout.windowHeight = std::max(windowHeight, 0);
+    if (layout.windowWidth == 0 || layout.windowHeight == 0 || sourceWidth <= 0 || sourceHeight <= 0) return layout;
+    // The side that fills the window sets the scale; the other is cut to keep the shape.
+    const int64_t wide = int64_t{layout.windowWidth} * sourceHeight;
+    const int64_t tall = int64_t{layout.windowHeight} * sourceWidth;
+    if (wide <= tall) {
+        layout.width = layout.windowWidth;
+        layout.height = static_cast<int>(int64_t{layout.windowWidth} * sourceHeight / sourceWidth);
+    } else {
+        layout.height = layout.windowHeight;
+        layout.width = static_cast<int>(int64_t{layout.windowHeight} * sourceWidth / sourceHeight);
+    }
+    layout.width = std::max(layout.width, 1);
+    layout.height = std::max(layout.height, 1);
+    layout.x = (layout.windowWidth - layout.width) / 2;
+    layout.y = (layout.windowHeight - layout.height) / 2;
+    // Each window pixel shows the source pixel under its centre.
+    auto sample = [](int count, int sourceCount, std::vector<int>& out) {
+        out.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            out[static_cast<size_t>(i)] = static_cast<int>((int64_t{2 * i + 1} * sourceCount) / (int64_t{2} * count));
+    };
+    sample(layout.width, sourceWidth, layout.columns);
+    sample(layout.height, sourceHeight, layout.rows);
+    return layout;
+}
+
+void ScalePicture(const uint32_t* source, int sourcePitch, uint32_t* window, int windowPitch,
+                  const PresentLayout& layout) {
+    const size_t rowBytes = sizeof(uint32_t) * static_cast<size_t>(layout.windowWidth);
+    for (int y = 0; y < layout.windowHeight; ++y) {
+        uint32_t* out = window + static_cast<int64_t>(y) * windowPitch;
+        const int j = y - layout.y;
+        if (j < 0 || j >= layout.height) {
+            std::memset(out, 0, rowBytes);
+            continue;
+        }
+        if (j > 0 && layout.rows[static_cast<size_t>(j)] == layout.rows[static_cast<size_t>(j - 1)]) {
+            std::memcpy(out, out - windowPitch, rowBytes);  // the same source row again
+            continue;
+        }
+        const uint32_t* in = source + static_cast<int64_t>(layout.rows[static_cast<size_t>(j)]) * sourcePitch;
+        std::fill(out, out + layout.x, 0u);
+        uint32_t* picture = out + layout.x;
+        const int* column = layout.columns.data();
+        for (int i = 0; i < layout.width; ++i) picture[i] = in[column[i]];
+        std::fill(picture + layout.width, out + layout.windowWidth, 0u);
+    }
+}
