@@ -9,7 +9,7 @@ PACKAGES=(
   libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
   libgtest-dev libbenchmark-dev
   clang llvm libclang-rt-14-dev
-  xvfb xdotool x11-apps openbox imagemagick vorbis-tools
+  xvfb xdotool x11-apps openbox imagemagick vorbis-tools python3 valgrind
 )
 
 missing=()

@@ -6,6 +6,13 @@ bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
 
+# The golden replays again in an unoptimised build: a game's course must not
+# depend on how the compiler optimised it.
+cmake -S . -B build-o0 -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g" \
+  -DZORVATTO_TESTS=OFF -DZORVATTO_BENCHMARKS=OFF
+cmake --build build-o0 --target zorvatto resources assets stages pack_resources
+bash tests/golden_replays.sh build-o0
+
 # A short run of every fuzz target over its seed corpus (clang, ASan, UBSan).
 FUZZ_BUILD="$PWD/build/fuzz" bash fuzz/run.sh 20
 
