@@ -110,8 +110,12 @@ TEST_F(StageScriptTest, MalformedScriptSaysSoOnce) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
-TEST_F(StageScriptTest, MissingFileIsAnEmptyStage) {
+TEST_F(StageScriptTest, MissingFileIsAnEmptyStageAndSaysSo) {
+    testing::internal::CaptureStderr();
     ReadStageScript("no-such-file.txt");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("no-such-file.txt"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     ASSERT_NE(stageScript->events, nullptr);
     EXPECT_EQ(stageScript->events->count, 0);
     EXPECT_EQ(stageScript->frame, 0u);

@@ -38,7 +38,9 @@ TEST_F(TransitionTest, WhiteFadeOpacityRisesByTruncatedSteps) {
         EXPECT_EQ(IsTransitionRunning(), count < 100) << count;  // the last, fullest frame is drawn after
         DrawTransition();
         int grey = static_cast<int>(Pixel(320, 240) & 0xff);
-        if (count < 7) EXPECT_EQ(grey, expected[count]) << "count " << count;
+        if (count < 7) {
+            EXPECT_EQ(grey, expected[count]) << "count " << count;
+        }
         EXPECT_EQ(grey, static_cast<int>(255.0 / 100 * count)) << "count " << count;
         EXPECT_EQ(Pixel(0, 0), Pixel(639, 479));
     }
@@ -62,7 +64,9 @@ TEST_F(TransitionTest, ClosingBarsGrowLeftwardOneAfterAnother) {
             ASSERT_EQ(Pixel(x, 100) == 0, covered) << "count " << count << " x " << x;
             ASSERT_EQ(Pixel(x, 0), Pixel(x, 479));
         }
-        if (count >= 32) ASSERT_EQ(Pixel(0, 240), 0u) << "fully covered from frame 32 on";
+        if (count >= 32) {
+            ASSERT_EQ(Pixel(0, 240), 0u) << "fully covered from frame 32 on";
+        }
     }
     EXPECT_EQ(screenTransition.kind, TransitionKind::None);
 }

@@ -176,7 +176,12 @@ void ReadStageScript(const char* path) {
     stageScript->frame = 0;
 
     ResourceHandle file = OpenResource(path);
-    if (!file) return;
+    if (!file) {
+        // The game goes on (the stage simply brings no stars), but a damaged
+        // installation should not pass unnoticed.
+        std::fprintf(stderr, "zorvatto: %s: cannot be read; the stage has no events\n", path);
+        return;
+    }
     char token[kTokenBufferSize];
     int32_t count = ReadToken(file, token) == TokenResult::Token ? TokenInteger(token) : 0;
     int32_t rate = ReadToken(file, token) == TokenResult::Token ? TokenInteger(token) : 0;

@@ -72,8 +72,12 @@ void MakeStampUnique(char stamp[20]) {
         parts.tm_mon -= 1;
         std::time_t next = timegm(&parts) + 1;
         gmtime_r(&next, &parts);
-        std::snprintf(stamp, 20, "%04d_%02d_%02d_%02d_%02d_%02d", parts.tm_year + 1900, parts.tm_mon + 1,
-                      parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+        // Past the year 9999 a stamp would not fit its 19 characters: keep the old one.
+        char text[64];
+        int length = std::snprintf(text, sizeof text, "%04d_%02d_%02d_%02d_%02d_%02d", parts.tm_year + 1900,
+                                   parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+        if (length != 19) return;
+        std::memcpy(stamp, text, 20);
     }
 }
 
