@@ -47,4 +47,15 @@ stages=$(value stages)
 check "the game starts in 's' and jumps at a hundred (not to 'a')" test "${stages:0:1}" = s -a "${stages:1:1}" != a
 check "the game reaches the last stage" test "${stages: -1}" = l
 
+# Tracing a game only watches it: the pictures (fragments included, whose
+# looks come from the kit generator) are the same with and without a trace.
+for traced in yes no; do
+  mkdir -p "$WORK/shots-$traced"
+  extra=()
+  [ "$traced" = yes ] && extra=(--trace "$WORK/watched.jsonl")
+  timeout 120 "$BUILD/zorvatto" --headless --root "$ROOT" --game --clock 1700000000 --frames 700 \
+    --input "$WORK/fire.txt" --capture 300-700 --capture-dir "$WORK/shots-$traced" "${extra[@]}" 2>/dev/null
+done
+check "a traced game looks the same as an untraced one" diff -rq "$WORK/shots-yes" "$WORK/shots-no"
+
 finish

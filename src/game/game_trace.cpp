@@ -26,8 +26,8 @@ void WriteGameTrace() {
                  "{\"frame\":%u,\"stage\":\"%c\",\"clock\":%u,\"hold\":%d,\"destroy\":%d,\"lives\":%d,\"score\":%u,"
                  "\"x\":%.9g,\"y\":%.9g,\"tilt\":%.9g,\"beam\":%u,\"inv\":%d,\"actors\":%d,\"seed\":%u}\n",
                  frameCounter, gameRun.stageLetter ? gameRun.stageLetter : '?', gameRun.stageClock,
-                 gameRun.holdCounter, ReadMaskedSigned(gameRun.destroyCount), ReadMaskedSigned(gameRun.lives),
-                 ReadMasked(highScores.current.score), static_cast<double>(shipX), static_cast<double>(shipY),
-                 static_cast<double>(shipTilt), beamOn, invulnerable, actorList ? actorList->count : 0, gameSeed);
+                 gameRun.holdCounter, static_cast<int32_t>(PeekMasked(gameRun.destroyCount)),
+                 static_cast<int32_t>(PeekMasked(gameRun.lives)), PeekMasked(highScores.current.score),
+                 static_cast<double>(shipX), static_cast<double>(shipY), static_cast<double>(shipTilt), beamOn, invulnerable, actorList ? actorList->count : 0, gameSeed);
     std::fflush(trace);
 }

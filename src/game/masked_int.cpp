@@ -30,3 +30,5 @@ uint32_t ReadMasked(MaskedInt& number) {
     WriteMasked(number, value);
     return value;
 }
+
+uint32_t PeekMasked(const MaskedInt& number) { return Unmask(number.masked, number.key); }

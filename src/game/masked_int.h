@@ -11,6 +11,9 @@ struct MaskedInt {
 };
 
 uint32_t ReadMasked(MaskedInt& number);
+// The value without masking it again: for watching a game from outside (the
+// trace) without drawing on the kit generator, so that watching changes nothing.
+uint32_t PeekMasked(const MaskedInt& number);
 void WriteMasked(MaskedInt& number, uint32_t value);
 inline int32_t ReadMaskedSigned(MaskedInt& number) { return static_cast<int32_t>(ReadMasked(number)); }
 inline void WriteMaskedSigned(MaskedInt& number, int32_t value) { WriteMasked(number, static_cast<uint32_t>(value)); }
