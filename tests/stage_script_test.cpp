@@ -38,7 +38,7 @@ struct StageScriptTest : testing::Test {
             StageEventHeader header;
             std::memcpy(&header, n->data, sizeof header);
             std::vector<int32_t> args(static_cast<size_t>(header.count));
-            std::memcpy(args.data(), n->data + sizeof header, sizeof(int32_t) * args.size());
+            if (!args.empty()) std::memcpy(args.data(), n->data + sizeof header, sizeof(int32_t) * args.size());
             EXPECT_EQ(n->size, static_cast<int32_t>(9 + 4 * args.size()));
             events.push_back({header.time, static_cast<char>(header.type), args});
         }
