@@ -16,5 +16,8 @@ bash tests/golden_replays.sh build-o0
 # A short run of every fuzz target over its seed corpus (clang, ASan, UBSan).
 FUZZ_BUILD="$PWD/build/fuzz" bash fuzz/run.sh 20
 
-cd build
-ctest --output-on-failure -j2 --timeout 600
+(cd build && ctest --output-on-failure -j2 --timeout 600)
+
+# The game and its tests again under AddressSanitizer and UndefinedBehaviorSanitizer:
+# the unit tests, a headless game and its replay; any report fails the run.
+bash scripts/sanitize.sh "$PWD/build-asan"
