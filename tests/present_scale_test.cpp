@@ -56,6 +56,7 @@ TEST_P(PresentScaleTest, FillsTheWindowKeepingTheShape) {
 INSTANTIATE_TEST_SUITE_P(
     Windows, PresentScaleTest,
     testing::Values(FitCase{"SameSize", 64, 48, 0, 0, 64, 48}, FitCase{"Double", 128, 96, 0, 0, 128, 96},
+                    FitCase{"Triple", 192, 144, 0, 0, 192, 144},
                     FitCase{"TallerBarsAboveAndBelow", 128, 102, 0, 3, 128, 96},
                     FitCase{"WiderBarsLeftAndRight", 192, 108, 24, 0, 144, 108},
                     FitCase{"Smaller", 40, 30, 0, 0, 40, 30}, FitCase{"OddUnevenFit", 101, 77, 0, 1, 101, 75},

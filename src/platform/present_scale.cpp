@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 PresentLayout LayoutPicture(int windowWidth, int windowHeight, int sourceWidth, int sourceHeight) {
     PresentLayout layout;
     layout.windowWidth = std::max(windowWidth, 0);
@@ -31,8 +35,41 @@ PresentLayout LayoutPicture(int windowWidth, int windowHeight, int sourceWidth, 
     };
     sample(layout.width, sourceWidth, layout.columns);
     sample(layout.height, sourceHeight, layout.rows);
+    // Column i then shows source column i / repeat exactly.
+    if (layout.width % sourceWidth == 0) layout.repeat = layout.width / sourceWidth;
     return layout;
 }
+
+namespace {
+
+// One picture row from its source row.
+void WidenRow(const uint32_t* in, uint32_t* out, const PresentLayout& layout) {
+    const int sourceWidth = layout.repeat ? layout.width / layout.repeat : 0;
+    if (layout.repeat == 1) {
+        std::memcpy(out, in, sizeof(uint32_t) * static_cast<size_t>(layout.width));
+        return;
+    }
+    if (layout.repeat == 2) {
+        int i = 0;
+#if defined(__SSE2__)
+        for (; i + 4 <= sourceWidth; i += 4) {
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi32(four, four));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 4), _mm_unpackhi_epi32(four, four));
+        }
+#endif
+        for (; i < sourceWidth; ++i) out[2 * i] = out[2 * i + 1] = in[i];
+        return;
+    }
+    if (layout.repeat > 2) {
+        for (int i = 0; i < sourceWidth; ++i) std::fill_n(out + i * layout.repeat, layout.repeat, in[i]);
+        return;
+    }
+    const int* column = layout.columns.data();
+    for (int i = 0; i < layout.width; ++i) out[i] = in[column[i]];
+}
+
+}  // namespace
 
 void ScalePicture(const uint32_t* source, int sourcePitch, uint32_t* window, int windowPitch,
                   const PresentLayout& layout) {
@@ -51,8 +88,7 @@ void ScalePicture(const uint32_t* source, int sourcePitch, uint32_t* window, int
         const uint32_t* in = source + static_cast<int64_t>(layout.rows[static_cast<size_t>(j)]) * sourcePitch;
         std::fill(out, out + layout.x, 0u);
         uint32_t* picture = out + layout.x;
-        const int* column = layout.columns.data();
-        for (int i = 0; i < layout.width; ++i) picture[i] = in[column[i]];
+        WidenRow(in, picture, layout);
         std::fill(picture + layout.width, out + layout.windowWidth, 0u);
     }
 }

@@ -12,6 +12,7 @@ struct PresentLayout {
     int x = 0, y = 0, width = 0, height = 0;  // where the picture lands
     std::vector<int> columns;                 // source column of each picture column
     std::vector<int> rows;                    // source row of each picture row
+    int repeat = 0;  // when the width is a whole multiple of the source's, that multiple
 };
 
 // Lays out a picture of sourceWidth x sourceHeight in a window; an empty
