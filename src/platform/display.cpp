@@ -84,7 +84,8 @@ bool HasGraphicsDevice() {
 bool SetUpPresenting(std::string& error) {
     // A driver the player names through SDL's own variable is kept as it is.
     const bool driverChosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-    if (!driverChosen && !HasGraphicsDevice()) {
+    const bool hardware = HasGraphicsDevice();
+    if (!driverChosen && !hardware) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_Surface* surface = SDL_GetWindowSurface(window);
         if (surface && SDL_BYTESPERPIXEL(surface->format->format) == 4 && surface->format->Rmask == 0x00FF0000u &&
@@ -93,7 +94,8 @@ bool SetUpPresenting(std::string& error) {
             return true;
         }
     }
-    renderer = SDL_CreateRenderer(window, -1, 0);
+    // Other window pixel layouts go through SDL's software renderer.
+    if (driverChosen || hardware) renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer && !driverChosen && IsEmulatedGl(renderer)) {
         SDL_DestroyRenderer(renderer);
         renderer = nullptr;
