@@ -122,17 +122,20 @@ bool SetUpPresenting(std::string& error) {
     return true;
 }
 
-void PresentIntoWindow() {
+// Scales the back buffer into the window's pixels; false when there is nowhere to put it.
+bool ScaleIntoWindow() {
     SDL_Surface* surface = SDL_GetWindowSurface(window);  // made anew after a resize
-    if (!surface || SDL_BYTESPERPIXEL(surface->format->format) != 4) return;
+    if (!surface || SDL_BYTESPERPIXEL(surface->format->format) != 4) return false;
     if (surface->w != windowLayout.windowWidth || surface->h != windowLayout.windowHeight)
         windowLayout = LayoutPicture(surface->w, surface->h, kScreenWidth, kScreenHeight);
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
     ScalePicture(backPixels.data(), kScreenWidth, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4,
                  windowLayout);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(window);
+    return true;
 }
+
+bool framePrepared = false;
 
 }  // namespace
 
@@ -181,10 +184,11 @@ void CloseDisplay() {
 
 Canvas& BackBuffer() { return backBuffer; }
 
-void PresentFrame() {
+void PrepareFrame() {
+    framePrepared = false;
     if (headless) return;
     if (drawsIntoWindow) {
-        PresentIntoWindow();
+        framePrepared = ScaleIntoWindow();
         return;
     }
     if (!texture) return;
@@ -192,7 +196,16 @@ void PresentFrame() {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
+    framePrepared = true;
+}
+
+void PresentFrame() {
+    if (headless) return;
+    if (!framePrepared) PrepareFrame();
+    if (!framePrepared) return;
+    framePrepared = false;
+    if (drawsIntoWindow) SDL_UpdateWindowSurface(window);
+    else SDL_RenderPresent(renderer);
 }
 
 bool PumpWindowMessages() {

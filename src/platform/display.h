@@ -25,6 +25,10 @@ bool OpenDisplay(const DisplaySettings& settings, std::string& error);
 void CloseDisplay();
 // The back buffer, with its clip rectangle.
 Canvas& BackBuffer();
+// Readies the back buffer for showing (scaling it for the window), so that
+// showing it at the frame's time costs little. Optional: PresentFrame does it
+// when it has not been done since.
+void PrepareFrame();
 // Shows the back buffer (does nothing headless).
 void PresentFrame();
 // Handles pending window messages; true when the window has been closed.

@@ -87,6 +87,7 @@ bool FramePump() {
     DrawTransition();
     DrawReplayIndicator();
     DrawFrameRate();
+    PrepareFrame();  // the costly part of showing it, before the wait, so frames show evenly
     PaceFrame();
     PresentFrame();
     NoteFramePresented();
