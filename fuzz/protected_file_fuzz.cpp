@@ -13,39 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "records/high_scores.h"
 #include "records/protected_file.h"
 
 namespace {
 
 std::string savePath;
 
-constexpr uint32_t kTableBytes = 140;
-constexpr uint32_t kRowBytes = 28;
+constexpr uint32_t kTableBytes = kHighScorePayloadBytes;
 constexpr uint32_t kSettingsBytes = 8;
-
-uint32_t GetU32(const uint8_t* at) { return at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24; }
-
-// The table's rule for a row's stamp: all zero, or "DDDD_DD_DD_DD_DD_DD".
-bool IsValidStamp(const char stamp[20]) {
-    bool allZero = true;
-    for (int i = 0; i < 20; ++i) allZero = allZero && stamp[i] == 0;
-    if (allZero) return true;
-    static const char kPattern[] = "dddd_dd_dd_dd_dd_dd";
-    for (int i = 0; i < 19; ++i)
-        if (kPattern[i] == 'd' ? (stamp[i] < '0' || stamp[i] > '9') : stamp[i] != '_') return false;
-    return stamp[19] == 0;
-}
 
 // What the game does with a table that passed the container: every row checked.
 void CheckTable(const uint8_t* payload) {
-    for (int r = 0; r < 5; ++r) {
-        const uint8_t* row = payload + r * kRowBytes;
-        char stamp[20];
-        std::memcpy(stamp, row + 4, 20);
-        const int32_t recordCount = static_cast<int32_t>(GetU32(row + 24));
-        volatile bool valid = IsValidStamp(stamp) && recordCount >= 0;
-        (void)valid;
-    }
+    HighScoreEntry rows[5];
+    volatile int bad = DecodeHighScoreRows(payload, rows);
+    (void)bad;
 }
 
 void WriteWhole(const uint8_t* data, size_t size) {

@@ -24,6 +24,7 @@ namespace {
 constexpr char kTablePath[] = "data/sd/sd.am";
 constexpr uint32_t kRowBytes = 28;
 constexpr uint32_t kTableBytes = 5 * kRowBytes;
+static_assert(kTableBytes == kHighScorePayloadBytes);
 
 bool FileExists(const char* path) {
     struct stat info;
@@ -95,20 +96,26 @@ void ReplayPathOf(const char stamp[20], char path[64]) {
     std::snprintf(path, 64, "%sr%s.am", "data/sd/", safeStamp);
 }
 
+int DecodeHighScoreRows(const uint8_t payload[kHighScorePayloadBytes], HighScoreEntry rows[5]) {
+    for (int r = 0; r < 5; ++r) {
+        const uint8_t* row = payload + r * kRowBytes;
+        WriteMasked(rows[r].score, GetU32(row));
+        std::memcpy(rows[r].stamp, row + 4, 20);
+        rows[r].recordCount = static_cast<int32_t>(GetU32(row + 24));
+        if (!IsValidStamp(rows[r].stamp) || rows[r].recordCount < 0) return r;
+    }
+    return -1;
+}
+
 void LoadHighScores() {
     for (HighScoreEntry& row : highScores.rows) row = HighScoreEntry{};
     if (FileExists(kTablePath)) {
         uint8_t payload[kTableBytes];
         ReadProtectedFile(kTablePath, payload, kTableBytes);
-        for (int r = 0; r < 5; ++r) {
-            const uint8_t* row = payload + r * kRowBytes;
-            WriteMasked(highScores.rows[r].score, GetU32(row));
-            std::memcpy(highScores.rows[r].stamp, row + 4, 20);
-            highScores.rows[r].recordCount = static_cast<int32_t>(GetU32(row + 24));
-            if (!IsValidStamp(highScores.rows[r].stamp) || highScores.rows[r].recordCount < 0)
-                FailAndShutdown(std::string(kTablePath) + " is damaged (row " + std::to_string(r + 1) +
-                                " is not a valid entry)");
-        }
+        const int bad = DecodeHighScoreRows(payload, highScores.rows);
+        if (bad >= 0)
+            FailAndShutdown(std::string(kTablePath) + " is damaged (row " + std::to_string(bad + 1) +
+                            " is not a valid entry)");
     }
     highScores.current = HighScoreEntry{};
 }

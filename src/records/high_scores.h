@@ -18,6 +18,11 @@ extern HighScoreTable highScores;
 
 // Loads "data/sd/sd.am" (an empty table when it is missing); a damaged file ends the program.
 void LoadHighScores();
+// The payload of "data/sd/sd.am": five rows of score, stamp and record count.
+constexpr uint32_t kHighScorePayloadBytes = 140;
+// Fills the rows from a payload; the first row that is not a valid entry
+// (a stamp that could not name a replay, a negative record count), or -1.
+int DecodeHighScoreRows(const uint8_t payload[kHighScorePayloadBytes], HighScoreEntry rows[5]);
 // Ends a game's records: saves or drops its replay and enters its score.
 void RecordGameResult();
 // The high-score screen; `rank` is the row to highlight or -1.
