@@ -1,7 +1,8 @@
 // ogg_fixture.cpp -- encodes test tones with libvorbisenc and decodes them back for comparison.
 #include "ogg_fixture.h"
 
-#include <vorbis/vorbisenc.h>
+#include "vorbis_out.h"
+
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
@@ -15,11 +16,6 @@
 #include <iterator>
 
 namespace {
-
-void AppendPage(std::vector<uint8_t>& out, const ogg_page& page) {
-    out.insert(out.end(), page.header, page.header + page.header_len);
-    out.insert(out.end(), page.body, page.body + page.body_len);
-}
 
 struct ByteReader {
     const std::vector<uint8_t>* bytes;
@@ -51,67 +47,18 @@ long TellBytesCallback(void* source) {
 }  // namespace
 
 std::vector<uint8_t> EncodeTone(const ToneSpec& tone) {
-    std::vector<uint8_t> out;
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, tone.channels, tone.rate, 0.4f) != 0) {
-        vorbis_info_clear(&info);
-        return out;
-    }
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, kFixtureSerial);
-
-    ogg_packet header, commentHeader, codeHeader;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &commentHeader, &codeHeader);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &commentHeader);
-    ogg_stream_packetin(&stream, &codeHeader);
-    ogg_page page;
-    while (ogg_stream_flush(&stream, &page)) AppendPage(out, page);
-
-    auto drain = [&] {
-        ogg_packet packet;
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page)) AppendPage(out, page);
-            }
-        }
-    };
-
     const double twoPi = 6.283185307179586;
-    long frames = static_cast<long>(tone.rate) * tone.milliseconds / 1000;
-    for (long start = 0; start < frames; start += 1024) {
-        int count = static_cast<int>(std::min<long>(1024, frames - start));
-        float** buffer = vorbis_analysis_buffer(&dsp, count);
-        for (int i = 0; i < count; ++i) {
-            double t = static_cast<double>(start + i) / tone.rate;
-            for (int c = 0; c < tone.channels; ++c) {
-                double frequency = tone.frequency * (c == 0 ? 1.0 : 1.5);
-                buffer[c][i] = static_cast<float>(tone.amplitude * std::sin(twoPi * frequency * t));
-            }
+    const long frames = static_cast<long>(tone.rate) * tone.milliseconds / 1000;
+    std::vector<float> samples;
+    samples.reserve(static_cast<size_t>(frames) * static_cast<size_t>(std::max(tone.channels, 0)));
+    for (long i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / tone.rate;
+        for (int c = 0; c < tone.channels; ++c) {
+            const double frequency = tone.frequency * (c == 0 ? 1.0 : 1.5);
+            samples.push_back(static_cast<float>(tone.amplitude * std::sin(twoPi * frequency * t)));
         }
-        vorbis_analysis_wrote(&dsp, count);
-        drain();
     }
-    vorbis_analysis_wrote(&dsp, 0);
-    drain();
-    while (ogg_stream_flush(&stream, &page)) AppendPage(out, page);
-
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
+    return EncodeVorbis(samples, tone.channels, tone.rate, 0.4f);
 }
 
 std::vector<int16_t> DecodeReference(const std::vector<uint8_t>& bytes, int* rate) {

@@ -1,13 +1,11 @@
 // ogg_fixture.h -- test tones encoded as Ogg Vorbis in memory, a reference decoder, and temp folders.
 //
-// Every fixture uses the same Ogg stream serial, so a given tone encodes to
-// the same bytes on every run.
+// Tones are encoded by the asset generator's encoder, whose fixed Ogg stream
+// serial makes a given tone encode to the same bytes on every run.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
-
-constexpr int kFixtureSerial = 0x5A0A7710;
 
 struct ToneSpec {
     int rate = 44100;
