@@ -1,5 +1,5 @@
-// main.cpp -- the program's entry point: reads the command line, finds the
-// data folder and hands over to the shell.
+// main.cpp -- the program's entry point: reads the command line, chooses the
+// game's folders and hands over to the shell.
 #include <unistd.h>
 
 #include <climits>
@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "game/game_trace.h"
+#include "paths/game_paths.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
 #include "platform/input_devices.h"
@@ -21,14 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The executable's folder when it holds data/, else the current folder.
-fs::path DefaultRoot() {
-    std::error_code error;
-    fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    if (!error && fs::is_directory(exe.parent_path() / "data", error)) return exe.parent_path();
-    return fs::current_path(error);
-}
 
 int Fail(int status, const std::string& message) {
     std::fprintf(stderr, "zorvatto: %s\n", message.c_str());
@@ -74,11 +67,13 @@ int main(int argc, char** argv) {
         if (!OpenGameTrace(tracePath.c_str())) return Fail(1, "cannot write the trace file " + tracePath.string());
     }
 
-    fs::path root = options.root.empty() ? DefaultRoot() : fs::path(options.root);
+    gamePaths = ResolveGamePaths(RequestFromEnvironment(options.root, options.saveDir));
     // Paths of the command line are the player's, relative to where the game was started.
     const std::string replayPath =
         options.replayFile.empty() ? std::string() : fs::absolute(options.replayFile, fsError).string();
-    if (chdir(root.c_str()) != 0) return Fail(1, "cannot enter the game folder " + root.string());
+    // The game reads its resources by paths relative to the folder that holds data/res.
+    if (chdir(gamePaths.resourceRoot.c_str()) != 0)
+        return Fail(1, "cannot enter the game folder " + gamePaths.resourceRoot);
 
     if (options.headless) UseVirtualClock(0);
     if (options.clockSet) PinCalendar(options.clockSeconds);

@@ -76,8 +76,9 @@ expect 2 "--frames" "bad frame count" -- "$GAME" --frames ten
 expect 0 "" "--help" -- "$GAME" --help
 grep -q -- "--capture-dir" "$WORK/out" && pass "--help lists the options" || fail "--help output lacks --capture-dir"
 
-# A second copy on the same data folder is refused while the first runs.
-flock "$ROOT/.zorvatto.lock" sleep 5 &
+# A second copy on the same saves is refused while the first runs (the lock lives with the saves).
+mkdir -p "$ROOT/data/sd"
+flock "$ROOT/data/sd/.zorvatto.lock" sleep 5 &
 holder=$!
 sleep 0.5
 expect 1 "already running" "second copy refused" -- timeout 60 "$GAME" --headless --root "$ROOT" --frames 10

@@ -23,7 +23,7 @@ struct ScreensConfig : ScreensFixture {
     }
     static bool SettingsFileExists() {
         struct stat info;
-        return stat(kSettingsPath, &info) == 0;
+        return stat(JoypadSettingsPath().c_str(), &info) == 0;
     }
     static void WriteSettingsFile(int32_t shot, int32_t second) {
         uint8_t payload[8];
@@ -32,12 +32,12 @@ struct ScreensConfig : ScreensFixture {
             payload[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(second) >> (8 * i));
         }
         std::string error;
-        ASSERT_TRUE(WriteProtectedFile(kSettingsPath, payload, 8, error)) << error;
+        ASSERT_TRUE(WriteProtectedFile(JoypadSettingsPath().c_str(), payload, 8, error)) << error;
     }
     static std::pair<int32_t, int32_t> ReadSettingsFile() {
         uint8_t payload[8] = {};
         std::string error;
-        EXPECT_TRUE(TryReadProtectedFile(kSettingsPath, payload, 8, error)) << error;
+        EXPECT_TRUE(TryReadProtectedFile(JoypadSettingsPath().c_str(), payload, 8, error)) << error;
         auto get = [&](int at) {
             return static_cast<int32_t>(payload[at] | payload[at + 1] << 8 | payload[at + 2] << 16 |
                                         static_cast<uint32_t>(payload[at + 3]) << 24);
@@ -68,10 +68,10 @@ TEST_F(ScreensConfig, SettingsAtStartUpAreUsedAsTheyAre) {
 
 TEST_F(ScreensConfig, DamagedSettingsFileEndsTheProgram) {
     WriteSettingsFile(6, 7);
-    std::vector<uint8_t> bytes = ReadBytes(kSettingsPath);
+    std::vector<uint8_t> bytes = ReadBytes(JoypadSettingsPath().c_str());
     ASSERT_EQ(bytes.size(), 84u);
     bytes[3] ^= 0x10;
-    WriteBytes(kSettingsPath, bytes);
+    WriteBytes(JoypadSettingsPath().c_str(), bytes);
     EXPECT_EXIT(LoadSettings(), testing::ExitedWithCode(1), "cfg\\.am");
 }
 
@@ -139,7 +139,7 @@ TEST_F(ScreensConfig, FourStepsAndCancel) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::remove(kSettingsPath);
+        std::remove(JoypadSettingsPath().c_str());
         joypadBits[kButtonShot] = 20;
         joypadBits[kButtonSecond] = 21;
         returnToTitle = 0;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "paths/game_paths.h"
 #include "records/protected_file.h"
 #include "records/replay_log.h"
 #include "screens/system_assets.h"
@@ -21,14 +22,13 @@ HighScoreTable highScores;
 
 namespace {
 
-constexpr char kTablePath[] = "data/sd/sd.am";
 constexpr uint32_t kRowBytes = 28;
 constexpr uint32_t kTableBytes = 5 * kRowBytes;
 static_assert(kTableBytes == kHighScorePayloadBytes);
 
-bool FileExists(const char* path) {
+bool FileExists(const std::string& path) {
     struct stat info;
-    return stat(path, &info) == 0;
+    return stat(path.c_str(), &info) == 0;
 }
 
 void PutU32(uint8_t* at, uint32_t value) {
@@ -89,12 +89,14 @@ void ScoreText(MaskedInt& score, char text[10]) {
 
 }  // namespace
 
-void ReplayPathOf(const char stamp[20], char path[64]) {
+std::string ReplayPathOf(const char stamp[20]) {
     char safeStamp[20];
     std::memcpy(safeStamp, stamp, 19);
     safeStamp[19] = 0;
-    std::snprintf(path, 64, "%sr%s.am", "data/sd/", safeStamp);
+    return SaveFilePath(std::string("r") + safeStamp + ".am");
 }
+
+std::string HighScoreTablePath() { return SaveFilePath("sd.am"); }
 
 int DecodeHighScoreRows(const uint8_t payload[kHighScorePayloadBytes], HighScoreEntry rows[5]) {
     for (int r = 0; r < 5; ++r) {
@@ -109,12 +111,13 @@ int DecodeHighScoreRows(const uint8_t payload[kHighScorePayloadBytes], HighScore
 
 void LoadHighScores() {
     for (HighScoreEntry& row : highScores.rows) row = HighScoreEntry{};
-    if (FileExists(kTablePath)) {
+    const std::string tablePath = HighScoreTablePath();
+    if (FileExists(tablePath)) {
         uint8_t payload[kTableBytes];
-        ReadProtectedFile(kTablePath, payload, kTableBytes);
+        ReadProtectedFile(tablePath.c_str(), payload, kTableBytes);
         const int bad = DecodeHighScoreRows(payload, highScores.rows);
         if (bad >= 0)
-            FailAndShutdown(std::string(kTablePath) + " is damaged (row " + std::to_string(bad + 1) +
+            FailAndShutdown(tablePath + " is damaged (row " + std::to_string(bad + 1) +
                             " is not a valid entry)");
     }
     highScores.current = HighScoreEntry{};
@@ -126,8 +129,7 @@ int32_t EnterCurrentGame() {
     SaveReplayAs(current.stamp);
 
     // The evicted row's replay is deleted only once the new table is safely written.
-    char evictedPath[64];
-    ReplayPathOf(highScores.rows[4].stamp, evictedPath);
+    const std::string evictedPath = ReplayPathOf(highScores.rows[4].stamp);
     const bool evict = highScores.rows[4].stamp[0] != 0;
 
     HighScoreEntry& last = highScores.rows[4];
@@ -141,22 +143,20 @@ int32_t EnterCurrentGame() {
         highScores.rows[i] = swap;
         --i;
     }
+    if (!gamePaths.savesEnabled) return i;
     uint8_t payload[kTableBytes];
     Serialise(payload);
     std::string error;
-    if (!WriteProtectedFile(kTablePath, payload, kTableBytes, error)) {
+    if (!WriteProtectedFile(HighScoreTablePath().c_str(), payload, kTableBytes, error)) {
         std::fprintf(stderr, "zorvatto: %s; the high scores were not saved\n", error.c_str());
         return i;
     }
     // A row still holding the same stamp (two rows of one second) keeps the file.
     if (evict && FileExists(evictedPath)) {
-        char keptPath[64];
         bool kept = false;
-        for (const HighScoreEntry& row : highScores.rows) {
-            ReplayPathOf(row.stamp, keptPath);
-            kept = kept || (row.stamp[0] != 0 && std::strcmp(keptPath, evictedPath) == 0);
-        }
-        if (!kept) unlink(evictedPath);
+        for (const HighScoreEntry& row : highScores.rows)
+            kept = kept || (row.stamp[0] != 0 && ReplayPathOf(row.stamp) == evictedPath);
+        if (!kept) unlink(evictedPath.c_str());
     }
     return i;
 }

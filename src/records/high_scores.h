@@ -1,6 +1,7 @@
 // high_scores.h -- the five best games and the entry of the game being played.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "game/masked_int.h"
 
@@ -16,9 +17,10 @@ struct HighScoreTable {
 };
 extern HighScoreTable highScores;
 
-// Loads "data/sd/sd.am" (an empty table when it is missing); a damaged file ends the program.
+// Loads sd.am from the save folder (an empty table when it is missing); a
+// damaged file ends the program.
 void LoadHighScores();
-// The payload of "data/sd/sd.am": five rows of score, stamp and record count.
+// The payload of sd.am: five rows of score, stamp and record count.
 constexpr uint32_t kHighScorePayloadBytes = 140;
 // Fills the rows from a payload; the first row that is not a valid entry
 // (a stamp that could not name a replay, a negative record count), or -1.
@@ -28,7 +30,10 @@ void RecordGameResult();
 // The high-score screen; `rank` is the row to highlight or -1.
 void ShowHighScores(int32_t rank);
 // Saves the current game's replay, puts it into the table and saves the
-// table; returns the row it took.
+// table; returns the row it took. A save that fails prints one warning; the
+// game keeps its row for this run all the same.
 int32_t EnterCurrentGame();
-// "data/sd/r" + stamp + ".am".
-void ReplayPathOf(const char stamp[20], char path[64]);
+// The save folder's "r" + stamp + ".am".
+std::string ReplayPathOf(const char stamp[20]);
+// The save folder's "sd.am".
+std::string HighScoreTablePath();

@@ -34,10 +34,8 @@ void RunReplayBrowser() {
         MenuStepResult step = StepMenuCursor();
         if (step == kMenuCancelled) break;
         const HighScoreEntry& row = highScores.rows[menuCursor.index];
-        if (step == kMenuAccepted && row.stamp[0] != 0) {
-            char path[64];
-            ReplayPathOf(row.stamp, path);
-            LoadReplay(path, row.recordCount, false);
+        // A row whose replay has gone behaves like an empty row.
+        if (step == kMenuAccepted && row.stamp[0] != 0 && LoadRowReplay(row, false)) {
             RunGame();
             EndPlayback();
             FadeOutMusic();

@@ -7,12 +7,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "actors/blob_list.h"
 #include "actors/game_math.h"
 #include "game/game_run.h"
 #include "platform/clock.h"
+#include "paths/game_paths.h"
 #include "platform/kit_random.h"
 #include "records/high_scores.h"
 #include "records/protected_file.h"
@@ -31,7 +34,8 @@ struct ReplayRecord {
 
 BlobList* records = nullptr;  // one ReplayRecord per change of the mask
 uint32_t seed = 0;
-char logPath[64] = {};
+std::string logPath;
+std::set<std::string> missingReplaysReported;  // each unplayable replay is reported once
 ImageHandle indicatorSheet = nullptr;
 ImageHandle indicator = nullptr;
 
@@ -48,7 +52,8 @@ void PutU32(uint8_t* at, uint32_t value) {
 
 uint32_t GetU32(const uint8_t* at) { return at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24; }
 
-void WriteLog(const char* path) {
+void WriteLog(const std::string& path) {
+    if (!gamePaths.savesEnabled) return;
     uint32_t count = records ? static_cast<uint32_t>(records->count) : 0;
     std::vector<uint8_t> payload(4 + 8 * static_cast<size_t>(count));
     PutU32(payload.data(), seed);
@@ -62,7 +67,7 @@ void WriteLog(const char* path) {
         }
     }
     std::string error;
-    if (!WriteProtectedFile(path, payload.data(), static_cast<uint32_t>(payload.size()), error))
+    if (!WriteProtectedFile(path.c_str(), payload.data(), static_cast<uint32_t>(payload.size()), error))
         std::fprintf(stderr, "zorvatto: %s; the replay was not saved\n", error.c_str());
 }
 
@@ -75,16 +80,12 @@ void BeginGameRecord() {
     std::snprintf(current.stamp, sizeof current.stamp, "%04d_%02d_%02d_%02d_%02d_%02d", now.year, now.month,
                   now.day, now.hour, now.minute, now.second);
     current.recordCount = 0;
-    if (!replayLog.playback) {
-        char path[64];
-        ReplayPathOf(current.stamp, path);
-        StartRecording(path);
-    }
+    if (!replayLog.playback) StartRecording(ReplayPathOf(current.stamp).c_str());
 }
 
 void StartRecording(const char* path) {
     replayLog.frameCounter = 0;
-    std::snprintf(logPath, sizeof logPath, "%s", path);
+    logPath = path;
     FreeRecords();
     records = new BlobList{};
     replayLog.lastLoggedMask = 0;
@@ -100,7 +101,7 @@ void SaveReplay() {
 }
 
 void SaveReplayAs(const char stamp[20]) {
-    ReplayPathOf(stamp, logPath);
+    logPath = ReplayPathOf(stamp);
     SaveReplay();
 }
 
@@ -111,16 +112,18 @@ void DiscardReplay() {
 
 uint32_t ReplaySeed() { return seed; }
 
-void LoadReplay(const char* path, int32_t recordCount, bool demo) {
+bool TryLoadReplay(const char* path, int32_t recordCount, bool demo, std::string& error) {
     // The count comes from a file of ours that may be damaged: check that the
     // replay file really holds that many records before allocating for them.
     struct stat info;
     uint64_t size = 4 + 8 * static_cast<uint64_t>(recordCount < 0 ? 0 : recordCount);
     if (recordCount < 0 || stat(path, &info) != 0 || static_cast<uint64_t>(info.st_size) < size + kContainerOverhead ||
-        size > 0x7fffffffu)
-        FailAndShutdown(std::string("the replay ") + path + " is missing or does not match its high-score row");
+        size > 0x7fffffffu) {
+        error = std::string("the replay ") + path + " is missing or does not match its high-score row";
+        return false;
+    }
     std::vector<uint8_t> payload(static_cast<size_t>(size));
-    ReadProtectedFile(path, payload.data(), static_cast<uint32_t>(size));
+    if (!TryReadProtectedFile(path, payload.data(), static_cast<uint32_t>(size), error)) return false;
     FreeRecords();
     records = new BlobList{};
     seed = GetU32(payload.data());
@@ -135,6 +138,21 @@ void LoadReplay(const char* path, int32_t recordCount, bool demo) {
     replayLog.lastLoggedMask = 0;
     replayLog.playback = 1;
     gameSeed = seed;
+    return true;
+}
+
+void LoadReplay(const char* path, int32_t recordCount, bool demo) {
+    std::string error;
+    if (!TryLoadReplay(path, recordCount, demo, error)) FailAndShutdown(error);
+}
+
+bool LoadRowReplay(const HighScoreEntry& row, bool demo) {
+    const std::string path = ReplayPathOf(row.stamp);
+    std::string error;
+    if (TryLoadReplay(path.c_str(), row.recordCount, demo, error)) return true;
+    if (missingReplaysReported.insert(path).second)
+        std::fprintf(stderr, "zorvatto: %s; it cannot be watched\n", error.c_str());
+    return false;
 }
 
 void EndPlayback() {
@@ -167,10 +185,8 @@ void AppendReplayRecord(uint32_t frame, uint32_t mask) {
 
 void PlayDemonstration() {
     const HighScoreEntry& best = highScores.rows[0];
-    if (best.stamp[0] == 0) return;
-    char path[64];
-    ReplayPathOf(best.stamp, path);
-    LoadReplay(path, best.recordCount, true);
+    // A replay that could not be written or has gone since: the title goes on attracting.
+    if (best.stamp[0] == 0 || !LoadRowReplay(best, true)) return;
     RunGame();
     EndPlayback();
 }

@@ -5,6 +5,9 @@
 // recorded and takes its masks from the log while one is played back.
 #pragma once
 #include <cstdint>
+#include <string>
+
+struct HighScoreEntry;
 
 struct ReplayLogState {
     uint8_t recording = 0;       // a game is being recorded
@@ -27,6 +30,12 @@ uint32_t ReplaySeed();
 // Prepares playback of a replay file holding `recordCount` records; `demo`
 // selects the demonstration's indicator. A missing or damaged file ends the program.
 void LoadReplay(const char* path, int32_t recordCount, bool demo);
+// The same, but a missing or damaged file returns false with `error`.
+bool TryLoadReplay(const char* path, int32_t recordCount, bool demo, std::string& error);
+// Prepares playback of a high-score row's replay. One that is missing or
+// damaged is reported once (one line on stderr) and gives false: the row is
+// then treated as one without a replay.
+bool LoadRowReplay(const HighScoreEntry& row, bool demo);
 // Releases what LoadReplay set up and clears the playback and abort flags.
 void EndPlayback();
 // Writes the recorded log to its file and ends the recording.

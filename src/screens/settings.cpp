@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "paths/game_paths.h"
 #include "records/protected_file.h"
 #include "shell/input.h"
 
@@ -30,11 +31,14 @@ void ApplyToJoypadTable(const Settings& settings) {
 
 }  // namespace
 
+std::string JoypadSettingsPath() { return SaveFilePath("cfg.am"); }
+
 void LoadSettings() {
+    const std::string path = JoypadSettingsPath();
     struct stat info;
-    if (stat(kSettingsPath, &info) != 0) return;
+    if (stat(path.c_str(), &info) != 0) return;
     uint8_t payload[kSettingsBytes];
-    ReadProtectedFile(kSettingsPath, payload, kSettingsBytes);
+    ReadProtectedFile(path.c_str(), payload, kSettingsBytes);
     ApplyToJoypadTable(Settings{GetI32(payload), GetI32(payload + 4)});
 }
 
@@ -43,7 +47,8 @@ void StoreSettings(const Settings& settings) {
     uint8_t payload[kSettingsBytes];
     PutI32(payload, settings.shotPadBit);
     PutI32(payload + 4, settings.secondPadBit);
+    if (!gamePaths.savesEnabled) return;
     std::string error;
-    if (!WriteProtectedFile(kSettingsPath, payload, kSettingsBytes, error))
+    if (!WriteProtectedFile(JoypadSettingsPath().c_str(), payload, kSettingsBytes, error))
         std::fprintf(stderr, "zorvatto: %s; the joypad settings apply until the game ends\n", error.c_str());
 }

@@ -98,6 +98,8 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
             out.clockSeconds = static_cast<int64_t>(number);
         } else if (option == "--root") {
             if (!value(out.root)) return false;
+        } else if (option == "--save-dir") {
+            if (!value(out.saveDir)) return false;
         } else if (option == "--game") {
             out.gameOnly = true;
         } else if (option == "--trace") {
@@ -136,8 +138,10 @@ const char* UsageText() {
            "\n"
            "  --window             play in a window instead of full screen\n"
            "  --scale N            window size as N times 640x480 (1-8, default 2)\n"
-           "  --root DIR           the folder that holds data/ (default: beside the program,\n"
-           "                       else the current folder)\n"
+           "  --root DIR           portable mode: resources from DIR/data/res, saves in DIR/data/sd\n"
+           "  --save-dir DIR       keep the saves (high scores, replays, joypad settings) in DIR\n"
+           "                       for this run (default: $XDG_DATA_HOME/zorvatto, that is\n"
+           "                       ~/.local/share/zorvatto)\n"
            "  --headless           no window and no sound; a virtual clock runs frames as fast\n"
            "                       as the machine allows with unchanged game timing\n"
            "  --input FILE         keys and joypad from an input script: lines 'FRAME KEY...'\n"
@@ -147,12 +151,17 @@ const char* UsageText() {
            "  --frames N           quit normally when the frame counter reaches N\n"
            "  --clock SECONDS      the calendar starts at SECONDS since 1970\n"
            "  --game               play one game at once (no logo, no title), then quit\n"
-           "  --replay FILE        play a replay file (data/sd/r*.am), print how it ended, then quit\n"
+           "  --replay FILE        play a replay file (r*.am in the save folder), print how it ended,\n"
+           "                       then quit\n"
            "  --trace FILE         write the game state of every game frame to FILE (JSON lines)\n"
            "  --stats              print frame-interval percentiles, start-up time and peak memory at exit\n"
            "  --no-draw            skip all drawing (the game runs the same; for fast replays)\n"
            "  --autopilot          with --game: a bot plays (deterministic, recorded as a replay)\n"
            "  --start-stage L      with --game: start at stage L (s a n b c d e f g h i l); no replay,\n"
            "                       no high-score entry\n"
-           "  --help               show this text\n";
+           "  --help               show this text\n"
+           "\n"
+           "Resources are read from data/res beside the program, or from ../share/zorvatto\n"
+           "once installed. Exit status: 0 after a normal quit, 1 when the game cannot start\n"
+           "or finds a damaged file, 2 for a bad command line or input script.\n";
 }

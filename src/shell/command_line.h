@@ -20,7 +20,8 @@ struct CommandLine {
     uint32_t frameLimit = 0;     // shut down when the frame counter reaches it
     bool clockSet = false;
     int64_t clockSeconds = 0;    // the calendar starts here
-    std::string root;            // the folder that holds data/
+    std::string root;            // portable: resources in root/data/res, saves in root/data/sd
+    std::string saveDir;         // the saves and the lock in this folder for one run
     bool gameOnly = false;       // play one game at once, then quit
     std::string traceFile;       // one line of game state per game frame
     std::string replayFile;      // play this replay, then quit

@@ -5,10 +5,10 @@
 #include "actors/game_math.h"
 #include "game/autopilot.h"
 #include "game/game_run.h"
+#include "paths/game_paths.h"
 #include "platform/display.h"
 #include "platform/draw.h"
 #include "platform/input_devices.h"
-#include "platform/instance_lock.h"
 #include "platform/resource_file.h"
 #include "platform/sound.h"
 #include "records/high_scores.h"
@@ -30,7 +30,6 @@
 namespace {
 
 constexpr char kCheckFile[] = "data/res/orvel.ovl";
-constexpr char kLockFile[] = ".zorvatto.lock";
 
 // The data folder is the game's own when the check file starts with the check value.
 void CheckDataFolder() {
@@ -54,7 +53,8 @@ void ClearToBlack() {
 
 void StartUp(const StartSettings& settings) {
     std::string error;
-    if (!TakeInstanceLock(kLockFile, error)) FailAndShutdown(error);
+    // The save folder comes first: its lock refuses a second copy on the same saves.
+    if (!OpenSaveFolder(error)) FailAndShutdown(error);
     DisplaySettings display;
     display.headless = settings.headless;
     display.fullScreen = settings.fullScreen;

@@ -1,0 +1,194 @@
+// game_paths.cpp -- choosing the game's folders, opening the save folder and
+// copying the saves an earlier version left beside the program.
+#include "paths/game_paths.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/instance_lock.h"
+
+#ifndef ZORVATTO_SHARE_FROM_BIN
+#define ZORVATTO_SHARE_FROM_BIN "../share/zorvatto"
+#endif
+
+namespace fs = std::filesystem;
+
+GamePaths gamePaths;
+
+namespace {
+
+constexpr char kLockFile[] = ".zorvatto.lock";
+
+bool HasResources(const fs::path& folder) {
+    std::error_code error;
+    return fs::is_directory(folder / "data" / "res", error);
+}
+
+bool IsSaveFileName(const std::string& name) {
+    if (name == "sd.am" || name == "cfg.am") return true;
+    return name.size() > 4 && name[0] == 'r' && name.compare(name.size() - 3, 3, ".am") == 0;
+}
+
+std::string EnvironmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string HomeFolder() {
+    std::string home = EnvironmentValue("HOME");
+    if (!home.empty()) return home;
+    if (const passwd* account = getpwuid(getuid()); account && account->pw_dir) return account->pw_dir;
+    return "";
+}
+
+// Copies one file beside its target and renames it into place, so an
+// interrupted copy never leaves a half-written save under the real name.
+bool CopyFileSafely(const fs::path& from, const fs::path& to, std::string& error) {
+    std::ifstream in(from, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        error = "cannot read " + from.string();
+        return false;
+    }
+    const std::string temporary = to.string() + ".new";
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0;
+    for (size_t at = 0; ok && at < bytes.size();) {
+        ssize_t written = write(fd, bytes.data() + at, bytes.size() - at);
+        if (written < 0 && errno == EINTR) continue;
+        ok = written > 0;
+        if (ok) at += static_cast<size_t>(written);
+    }
+    ok = ok && fsync(fd) == 0;
+    const int savedErrno = errno;
+    if (fd >= 0) ok = close(fd) == 0 && ok;
+    if (ok && rename(temporary.c_str(), to.c_str()) == 0) return true;
+    error = "cannot copy " + from.string() + " to " + to.string() + ": " + std::strerror(ok ? errno : savedErrno);
+    unlink(temporary.c_str());
+    return false;
+}
+
+// Turns saving off with one warning line.
+void SavingOff(const std::string& why) {
+    gamePaths.savesEnabled = false;
+    std::fprintf(stderr, "zorvatto: %s; the game plays, but nothing will be saved\n", why.c_str());
+}
+
+}  // namespace
+
+std::string XdgGameFolder(const std::string& value, const std::string& home, const char* fallback) {
+    if (!value.empty() && value[0] == '/') return (fs::path(value) / "zorvatto").string();
+    if (home.empty() || home[0] != '/') return "";
+    return (fs::path(home) / fallback / "zorvatto").string();
+}
+
+std::string FindResourceRoot(const std::string& programDir, const std::string& currentDir) {
+    if (!programDir.empty()) {
+        if (HasResources(programDir)) return programDir;
+        const fs::path installed = (fs::path(programDir) / ZORVATTO_SHARE_FROM_BIN).lexically_normal();
+        if (HasResources(installed)) return installed.string();
+    }
+    return currentDir;
+}
+
+GamePaths ResolveGamePaths(const PathRequest& request) {
+    GamePaths paths;
+    if (!request.root.empty()) {
+        // Portable: everything inside the one folder, saves exactly where they always were.
+        paths.resourceRoot = request.root;
+        paths.saveDir = "data/sd";
+        paths.configDir = request.root;
+    } else {
+        paths.resourceRoot = FindResourceRoot(request.programDir, request.currentDir);
+        paths.saveDir = XdgGameFolder(request.xdgDataHome, request.home, ".local/share");
+        paths.configDir = XdgGameFolder(request.xdgConfigHome, request.home, ".config");
+        if (request.saveDir.empty() && !request.programDir.empty())
+            paths.oldSaveDir = (fs::path(request.programDir) / "data" / "sd").string();
+    }
+    if (!request.saveDir.empty()) paths.saveDir = request.saveDir;
+    return paths;
+}
+
+PathRequest RequestFromEnvironment(const std::string& root, const std::string& saveDir) {
+    PathRequest request;
+    std::error_code error;
+    request.currentDir = fs::current_path(error).string();
+    if (!root.empty()) request.root = fs::absolute(root, error).lexically_normal().string();
+    if (!saveDir.empty()) request.saveDir = fs::absolute(saveDir, error).lexically_normal().string();
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (!error) request.programDir = program.parent_path().string();
+    request.home = HomeFolder();
+    request.xdgDataHome = EnvironmentValue("XDG_DATA_HOME");
+    request.xdgConfigHome = EnvironmentValue("XDG_CONFIG_HOME");
+    return request;
+}
+
+std::string SaveFilePath(const std::string& name) { return (fs::path(gamePaths.saveDir) / name).string(); }
+
+int CopyOldSaves(const std::string& from, const std::string& to, std::string& error) {
+    std::error_code fsError;
+    if (from.empty() || fs::exists(fs::path(to) / "sd.am", fsError)) return 0;
+    if (fs::equivalent(from, to, fsError)) return 0;
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(from, fsError)) {
+        const std::string name = entry.path().filename().string();
+        if (IsSaveFileName(name) && entry.is_regular_file(fsError)) names.push_back(name);
+    }
+    // The table last: until it is there, a later start tries the copy again.
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return (a == "sd.am") < (b == "sd.am") || ((a == "sd.am") == (b == "sd.am") && a < b);
+    });
+    int copied = 0;
+    for (const std::string& name : names) {
+        const fs::path target = fs::path(to) / name;
+        if (fs::exists(target, fsError)) continue;
+        if (!CopyFileSafely(fs::path(from) / name, target, error)) return -1;
+        ++copied;
+    }
+    return copied;
+}
+
+bool OpenSaveFolder(std::string& error) {
+    if (gamePaths.saveDir.empty()) {
+        SavingOff("no save folder (neither HOME nor XDG_DATA_HOME names an absolute folder)");
+        return true;
+    }
+    std::error_code fsError;
+    fs::create_directories(gamePaths.saveDir, fsError);
+    if (fsError) {
+        SavingOff("cannot create the save folder " + gamePaths.saveDir + ": " + fsError.message());
+        return true;
+    }
+    std::string copyError;
+    const int copied = CopyOldSaves(gamePaths.oldSaveDir, gamePaths.saveDir, copyError);
+    if (copied < 0)
+        std::fprintf(stderr, "zorvatto: %s; the saves of the earlier version stay where they are\n", copyError.c_str());
+    else if (copied > 0)
+        std::fprintf(stderr, "zorvatto: copied %d save file%s of an earlier version from %s to %s (the originals are kept)\n",
+                     copied, copied == 1 ? "" : "s", gamePaths.oldSaveDir.c_str(), gamePaths.saveDir.c_str());
+
+    const std::string lockPath = SaveFilePath(kLockFile);
+    bool busy = false;
+    std::string lockError;
+    if (TakeInstanceLock(lockPath, busy, lockError)) {
+        if (access(gamePaths.saveDir.c_str(), W_OK) != 0)
+            SavingOff("the save folder " + gamePaths.saveDir + " cannot be written");
+        return true;
+    }
+    if (busy) {
+        error = lockError;
+        return false;
+    }
+    SavingOff(lockError);
+    return true;
+}
