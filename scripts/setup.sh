@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   clang llvm libclang-rt-14-dev
   xvfb xdotool x11-apps openbox imagemagick vorbis-tools python3 valgrind
+  desktop-file-utils appstream lintian dpkg-dev man-db groff-base
 )
 
 missing=()

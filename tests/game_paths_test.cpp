@@ -50,8 +50,10 @@ TEST(GamePathsTest, EachLayoutPutsResourcesSavesAndSettingsInItsPlace) {
     TempCwd cwd;
     const fs::path top = fs::current_path();
     fs::create_directories(top / "build/data/res");                    // a build folder
-    fs::create_directories(top / "usr/bin");                           // an installed tree
-    fs::create_directories(top / "usr/share/zorvatto/data/res");
+    const fs::path program = top / "usr/games";                        // an installed tree
+    const fs::path share = (program / InstalledShareFromProgram()).lexically_normal();
+    fs::create_directories(program);
+    fs::create_directories(share / "data/res");
     fs::create_directories(top / "bare");                              // a program with no resources near
 
     GamePaths build = ResolveGamePaths(Request((top / "build").string()));
@@ -60,11 +62,11 @@ TEST(GamePathsTest, EachLayoutPutsResourcesSavesAndSettingsInItsPlace) {
     EXPECT_EQ(build.configDir, "/home/ada/.config/zorvatto");
     EXPECT_EQ(build.oldSaveDir, (top / "build/data/sd").string());
 
-    GamePaths installed = ResolveGamePaths(Request((top / "usr/bin").string()));
-    EXPECT_EQ(installed.resourceRoot, (top / "usr/share/zorvatto").string());
+    GamePaths installed = ResolveGamePaths(Request(program.string()));
+    EXPECT_EQ(installed.resourceRoot, share.string());
     EXPECT_EQ(installed.saveDir, "/home/ada/.local/share/zorvatto");
 
-    PathRequest xdg = Request((top / "usr/bin").string());
+    PathRequest xdg = Request(program.string());
     xdg.xdgDataHome = "/xdg/data";
     xdg.xdgConfigHome = "/xdg/config";
     GamePaths withXdg = ResolveGamePaths(xdg);

@@ -18,7 +18,7 @@
 #include "platform/instance_lock.h"
 
 #ifndef ZORVATTO_SHARE_FROM_BIN
-#define ZORVATTO_SHARE_FROM_BIN "../share/zorvatto"
+#define ZORVATTO_SHARE_FROM_BIN "../share/games/zorvatto"
 #endif
 
 namespace fs = std::filesystem;
@@ -91,6 +91,8 @@ std::string XdgGameFolder(const std::string& value, const std::string& home, con
     if (home.empty() || home[0] != '/') return "";
     return (fs::path(home) / fallback / "zorvatto").string();
 }
+
+const char* InstalledShareFromProgram() { return ZORVATTO_SHARE_FROM_BIN; }
 
 std::string FindResourceRoot(const std::string& programDir, const std::string& currentDir) {
     if (!programDir.empty()) {

@@ -161,7 +161,8 @@ const char* UsageText() {
            "                       no high-score entry\n"
            "  --help               show this text\n"
            "\n"
-           "Resources are read from data/res beside the program, or from ../share/zorvatto\n"
-           "once installed. Exit status: 0 after a normal quit, 1 when the game cannot start\n"
-           "or finds a damaged file, 2 for a bad command line or input script.\n";
+           "Resources are read from data/res beside the program, or once installed from the\n"
+           "share folder (/usr/share/games/zorvatto). Exit status: 0 after a normal quit,\n"
+           "1 when the game cannot start or finds a damaged file, 2 for a bad command line or\n"
+           "input script. The manual page (man 6 zorvatto) says more.\n";
 }

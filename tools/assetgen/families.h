@@ -32,3 +32,7 @@ void MakeSystemBackground(Workshop& shop);  // system/back.jpg
 void MakeSoundEffects(Workshop& shop);
 // One music piece from content/music/NAME.txt; "roll" also writes roll/roll.txt.
 void MakeMusicPiece(Workshop& shop, const std::string& name);
+
+// Desktop icons, outside data/res: hicolor/NxN/apps/org.zorvatto.Zorvatto.png under the
+// shop's folder for N = 16, 32, 48, 64, 128, 256.
+void MakeDesktopIcons(Workshop& shop);

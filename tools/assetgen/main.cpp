@@ -1,6 +1,7 @@
 // main.cpp -- assetgen: writes every picture, sound, music piece and list the game reads under data/res.
 //
 //   assetgen --out DIR [--content DIR] [--fonts DIR] [--manifest FILE] [--contact-sheet FILE.png] [--only WORD]
+//   assetgen --icons DIR      (the desktop icons only)
 //
 // The work is a fixed list of jobs, shared out over two worker threads; each
 // job is a pure function of the sources, so the files are the same bytes on
@@ -67,9 +68,19 @@ const char* ArgValue(int argc, char** argv, const char* name) {
     return nullptr;
 }
 
+// Writes the desktop icons into DIR/hicolor/…; they need no manifest or fonts.
+int WriteIcons(const char* dir) {
+    Workshop shop;
+    shop.outDir = dir;
+    MakeDesktopIcons(shop);
+    for (const std::string& e : shop.errors) std::fprintf(stderr, "assetgen: icons: %s\n", e.c_str());
+    return shop.errors.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const char* iconDir = ArgValue(argc, argv, "--icons")) return WriteIcons(iconDir);
     const char* out = ArgValue(argc, argv, "--out");
     const char* sheetPath = ArgValue(argc, argv, "--contact-sheet");
     const char* only = ArgValue(argc, argv, "--only");
@@ -80,7 +91,8 @@ int main(int argc, char** argv) {
     if (!out) {
         std::fprintf(stderr,
                      "usage: assetgen --out DIR [--content DIR] [--fonts DIR] [--manifest FILE]\n"
-                     "                [--contact-sheet FILE.png] [--only WORD]\n");
+                     "                [--contact-sheet FILE.png] [--only WORD]\n"
+                     "       assetgen --icons DIR\n");
         return 2;
     }
     auto start = std::chrono::steady_clock::now();

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# install_tree.sh -- the game installed like any Linux game: `cmake --install`
+# into a staging folder gives a relocatable tree whose desktop entry,
+# metainfo and manual page validate; the installed program, run by an
+# unprivileged user from the read-only tree, plays a whole game into the
+# player's own folder, plays its replay back, refuses a second copy on the
+# same saves and changes nothing inside the tree. Needs root (runuser).
+# Usage: install_tree.sh BUILD_DIR
+set -uo pipefail
+BUILD=$(cd "$1" && pwd)
+HERE=$(cd "$(dirname "$0")" && pwd)
+if [ "$(id -u)" -ne 0 ] || ! id nobody >/dev/null 2>&1; then
+  echo "skipped: running as another user needs root"
+  exit 77
+fi
+WORK=$(mktemp -d)
+trap 'chmod -R u+w "$WORK" 2>/dev/null; rm -rf "$WORK"' EXIT
+chmod 755 "$WORK"
+source "$HERE/support/test_lib.sh"
+APP=org.zorvatto.Zorvatto
+
+STAGE="$WORK/stage"
+DESTDIR="$STAGE" cmake --install "$BUILD" --prefix /usr >"$WORK/install.log" 2>&1
+check "cmake --install into a staging folder" test $? -eq 0
+USR="$STAGE/usr"
+expected=(games/zorvatto share/games/zorvatto/data/res/orvel.ovl share/games/zorvatto/data/res/game.am
+  share/applications/$APP.desktop share/metainfo/$APP.metainfo.xml share/man/man6/zorvatto.6.gz
+  share/doc/zorvatto/README.md share/doc/zorvatto/LICENSE share/doc/zorvatto/copyright)
+for size in 16 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/$APP.png"); done
+missing=""
+for file in "${expected[@]}"; do [ -f "$USR/$file" ] || missing="$missing $file"; done
+check "the tree holds the program, resources, desktop files, icons, manual and licences${missing:+ (missing:$missing)}" \
+  test -z "$missing"
+check "only archives are installed, not the folders they were packed from" \
+  test -z "$(find "$USR/share/games/zorvatto/data/res" -mindepth 1 -type d)"
+
+check "the desktop entry validates" desktop-file-validate "$USR/share/applications/$APP.desktop"
+check "the metainfo validates" appstreamcli validate --no-net --pedantic "$USR/share/metainfo/$APP.metainfo.xml"
+warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -l "$USR/share/man/man6/zorvatto.6.gz" 2>&1 >/dev/null)
+check "the manual page has no warnings${warnings:+: $warnings}" test -z "$warnings"
+
+# Read-only for everyone; the player is nobody, with a fresh home.
+chmod -R a+rX,a-w "$STAGE"
+snapshot() { (cd "$STAGE" && find . -printf '%p %m %s %T@\n' | sort && find . -type f -exec sha256sum {} + | sort); }
+snapshot >"$WORK/before"
+PLAYER_HOME="$WORK/home"
+mkdir -p "$PLAYER_HOME"
+chown nobody "$PLAYER_HOME"
+as_player() { runuser -u nobody -- env -i HOME="$PLAYER_HOME" PATH=/usr/bin:/bin "$@"; }
+SAVES="$PLAYER_HOME/.local/share/zorvatto"
+
+as_player timeout 300 "$USR/games/zorvatto" --headless --game --autopilot --clock 1700000000 --frames 40000 \
+  >"$WORK/out" 2>"$WORK/err"
+status=$?
+check "the installed program plays a whole autopilot game as nobody (status $status: $(head -c 200 "$WORK/err"))" \
+  test "$status" -eq 0 -a ! -s "$WORK/err"
+replay=$(ls "$SAVES"/r*.am 2>/dev/null | head -1)
+check "the table and the replay land in ~/.local/share/zorvatto" test -f "$SAVES/sd.am" -a -n "$replay"
+check "the saves belong to the player" test "$(stat -c %U "$SAVES/sd.am")" = nobody
+
+as_player timeout 300 "$USR/games/zorvatto" --headless --replay "$replay" --no-draw >"$WORK/out" 2>"$WORK/err"
+check "the replay plays back ($(cat "$WORK/out"))" grep -qE "^replay: frames=[0-9]+ .* end=(over|cleared)" "$WORK/out"
+
+# One process that holds the lock, so that killing it frees the lock.
+python3 -c 'import fcntl, sys, time; f = open(sys.argv[1]); fcntl.flock(f, fcntl.LOCK_EX); time.sleep(30)' \
+  "$SAVES/.zorvatto.lock" &
+holder=$!
+sleep 0.5
+as_player timeout 60 "$USR/games/zorvatto" --headless --frames 10 >/dev/null 2>"$WORK/err"
+status=$?
+check "a second copy on the same saves is refused (status $status, one line)" \
+  test "$status" -eq 1 -a "$(wc -l <"$WORK/err")" -eq 1 -a -n "$(grep "already running" "$WORK/err")"
+kill $holder 2>/dev/null
+wait $holder 2>/dev/null
+
+mkdir -p "$WORK/xdg"
+chown nobody "$WORK/xdg"
+runuser -u nobody -- env -i HOME="$PLAYER_HOME" XDG_DATA_HOME="$WORK/xdg" timeout 300 "$USR/games/zorvatto" \
+  --headless --game --autopilot --clock 1700005000 --frames 40000 --no-draw >/dev/null 2>"$WORK/err"
+check "with XDG_DATA_HOME set, the saves land in \$XDG_DATA_HOME/zorvatto" \
+  test -f "$WORK/xdg/zorvatto/sd.am" -a "$(ls "$WORK"/xdg/zorvatto/r*.am 2>/dev/null | wc -l)" -eq 1
+
+snapshot >"$WORK/after"
+check "no file of the installed tree changed" cmp -s "$WORK/before" "$WORK/after"
+
+# The tree moves: a copy elsewhere starts from there.
+cp -a "$STAGE" "$WORK/moved"
+as_player timeout 60 "$WORK/moved/usr/games/zorvatto" --headless --frames 10 2>"$WORK/err"
+check "a moved tree still finds its resources ($(head -c 200 "$WORK/err"))" test $? -eq 0 -a ! -s "$WORK/err"
+
+finish
