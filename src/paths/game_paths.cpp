@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,6 +77,24 @@ bool CopyFileSafely(const fs::path& from, const fs::path& to, std::string& error
     error = "cannot copy " + from.string() + " to " + to.string() + ": " + std::strerror(ok ? errno : savedErrno);
     unlink(temporary.c_str());
     return false;
+}
+
+// Makes the folder and any missing parents private to the player (0700), as
+// the XDG rules ask of folders a program creates; existing ones are left alone.
+bool MakeFolders(const fs::path& folder, std::error_code& error) {
+    fs::path built;
+    for (const fs::path& part : folder) {
+        built /= part;
+        if (mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) {
+            error.assign(errno, std::generic_category());
+            return false;
+        }
+    }
+    if (!fs::is_directory(folder, error)) {
+        if (!error) error = std::make_error_code(std::errc::not_a_directory);
+        return false;
+    }
+    return true;
 }
 
 // Turns saving off with one warning line.
@@ -166,8 +185,7 @@ bool OpenSaveFolder(std::string& error) {
         return true;
     }
     std::error_code fsError;
-    fs::create_directories(gamePaths.saveDir, fsError);
-    if (fsError) {
+    if (!MakeFolders(gamePaths.saveDir, fsError)) {
         SavingOff("cannot create the save folder " + gamePaths.saveDir + ": " + fsError.message());
         return true;
     }
