@@ -80,6 +80,15 @@ runuser -u nobody -- env -i HOME="$PLAYER_HOME" XDG_DATA_HOME="$WORK/xdg" timeou
 check "with XDG_DATA_HOME set, the saves land in \$XDG_DATA_HOME/zorvatto" \
   test -f "$WORK/xdg/zorvatto/sd.am" -a "$(ls "$WORK"/xdg/zorvatto/r*.am 2>/dev/null | wc -l)" -eq 1
 
+# A save folder the player cannot write: one warning, the game plays, nothing is saved.
+mkdir -p "$WORK/locked"
+as_player timeout 300 "$USR/games/zorvatto" --headless --save-dir "$WORK/locked" --game --autopilot \
+  --clock 1700009000 --frames 40000 --no-draw >/dev/null 2>"$WORK/err"
+status=$?
+check "a save folder nobody may write: the game plays with one warning (status $status: $(head -c 200 "$WORK/err"))" \
+  test "$status" -eq 0 -a "$(wc -l <"$WORK/err")" -eq 1 -a -n "$(grep "nothing will be saved" "$WORK/err")"
+check "a save folder nobody may write stays empty" test -z "$(ls -A "$WORK/locked")"
+
 snapshot >"$WORK/after"
 check "no file of the installed tree changed" cmp -s "$WORK/before" "$WORK/after"
 
