@@ -6,17 +6,15 @@
 // larger and with a thicker beam, which stay readable where the sprites would
 // blur into a smudge. Unlike the game's sheets the icons keep real alpha, so
 // the tile's rounded corners are clear on any panel.
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "families.h"
+#include "image_files.h"
 #include "space.h"
 #include "sprites.h"
 
@@ -270,7 +268,7 @@ Canvas PaintIcon(int size) {
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(static_cast<int>(v * 255.0f + 0.5f), 0, 255)); }
 
 // 8-bit RGBA PNG with fixed settings and no time stamp; fully clear pixels are stored as black.
-bool WriteRgbaPng(const std::string& path, const Canvas& canvas) {
+bool WriteIconPng(const std::string& path, const Canvas& canvas) {
     std::vector<uint8_t> rgba(static_cast<size_t>(canvas.width) * canvas.height * 4, 0);
     for (size_t i = 0; i < canvas.pixels.size(); ++i) {
         const Colour& c = canvas.pixels[i];
@@ -281,24 +279,7 @@ bool WriteRgbaPng(const std::string& path, const Canvas& canvas) {
         rgba[i * 4 + 2] = ToByte(c.b);
         rgba[i * 4 + 3] = a;
     }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(canvas.width), static_cast<png_uint_32>(canvas.height), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < canvas.height; ++y) png_write_row(png, &rgba[static_cast<size_t>(y) * canvas.width * 4]);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    return WriteRgbaPng(path, canvas.width, canvas.height, rgba);
 }
 
 }  // namespace
@@ -310,7 +291,7 @@ void MakeDesktopIcons(Workshop& shop) {
         std::string full = shop.outDir + "/" + path;
         std::error_code error;
         std::filesystem::create_directories(std::filesystem::path(full).parent_path(), error);
-        if (!WriteRgbaPng(full, PaintIcon(size))) shop.errors.push_back(path + ": cannot write");
+        if (!WriteIconPng(full, PaintIcon(size))) shop.errors.push_back(path + ": cannot write");
         shop.written.push_back(path);
     }
 }

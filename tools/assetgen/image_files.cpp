@@ -8,7 +8,11 @@
 #include <cstdio>
 #include <vector>
 
-bool WritePng(const std::string& path, const Picture& picture) {
+namespace {
+
+// One PNG of 8-bit samples, `channels` per pixel, rows packed; fixed settings and no time stamp.
+bool WritePngPixels(const std::string& path, int width, int height, int colourType, int channels,
+                    const uint8_t* pixels, int compression) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -19,15 +23,25 @@ bool WritePng(const std::string& path, const Picture& picture) {
         return false;
     }
     png_init_io(png, file);
-    png_set_compression_level(png, 6);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, compression);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colourType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < picture.height; ++y)
-        png_write_row(png, const_cast<png_bytep>(&picture.rgb[static_cast<size_t>(y) * picture.width * 3]));
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, const_cast<png_bytep>(pixels + static_cast<size_t>(y) * width * channels));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(file) == 0;
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, const Picture& picture) {
+    return WritePngPixels(path, picture.width, picture.height, PNG_COLOR_TYPE_RGB, 3, picture.rgb.data(), 6);
+}
+
+bool WriteRgbaPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+    return WritePngPixels(path, width, height, PNG_COLOR_TYPE_RGBA, 4, rgba.data(), 9);
 }
 
 namespace {
