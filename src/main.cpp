@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "game/game_trace.h"
+#include "options/options.h"
 #include "paths/game_paths.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
@@ -31,67 +32,73 @@ int Fail(int status, const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CommandLine options;
+    CommandLine commandLine;
     std::string error;
-    if (!ParseCommandLine(argc, argv, options, error)) return Fail(2, error);
+    if (!ParseCommandLine(argc, argv, commandLine, error)) return Fail(2, error);
     // Performance options: frame-time figures at exit, and runs without drawing.
-    if (options.stats) {
+    if (commandLine.stats) {
         StartRunStats();
         std::atexit([] { PrintRunStats(stderr); });
     }
-    drawingSkipped = options.noDraw;
-    if (options.help) {
+    drawingSkipped = commandLine.noDraw;
+    if (commandLine.help) {
         std::fputs(UsageText(), stdout);
         return 0;
     }
 
     // Paths given on the command line are relative to where the game was started.
     std::error_code fsError;
-    fs::path captureDir = fs::absolute(options.captureDir, fsError);
-    if (!options.inputScript.empty()) {
-        std::ifstream in(options.inputScript, std::ios::binary);
-        if (!in) return Fail(2, "cannot read the input script " + options.inputScript);
+    fs::path captureDir = fs::absolute(commandLine.captureDir, fsError);
+    if (!commandLine.inputScript.empty()) {
+        std::ifstream in(commandLine.inputScript, std::ios::binary);
+        if (!in) return Fail(2, "cannot read the input script " + commandLine.inputScript);
         std::stringstream text;
         text << in.rdbuf();
         std::vector<InputScriptLine> lines;
-        if (!ParseInputScript(text.str(), lines, error)) return Fail(2, options.inputScript + ": " + error);
+        if (!ParseInputScript(text.str(), lines, error)) return Fail(2, commandLine.inputScript + ": " + error);
         UseInputScript(std::move(lines));
     }
-    if (!options.captures.empty()) {
+    if (!commandLine.captures.empty()) {
         fs::create_directories(captureDir, fsError);
         if (fsError) return Fail(1, "cannot create the capture folder " + captureDir.string());
     }
 
-    if (!options.traceFile.empty()) {
-        fs::path tracePath = fs::absolute(options.traceFile, fsError);
+    if (!commandLine.traceFile.empty()) {
+        fs::path tracePath = fs::absolute(commandLine.traceFile, fsError);
         if (!OpenGameTrace(tracePath.c_str())) return Fail(1, "cannot write the trace file " + tracePath.string());
     }
 
-    gamePaths = ResolveGamePaths(RequestFromEnvironment(options.root, options.saveDir));
+    gamePaths = ResolveGamePaths(RequestFromEnvironment(commandLine.root, commandLine.saveDir));
+    // The player's options; the command line's display holds for this run only.
+    if (!gamePaths.configDir.empty()) SetOptionsFile((fs::path(gamePaths.configDir) / "settings.ini").string());
+    LoadOptions();
+    OverrideDisplayForRun(commandLine.windowed || commandLine.fullscreen, commandLine.fullscreen,
+                          commandLine.scaleSet, commandLine.scale);
+    ApplyOptions();
     // Paths of the command line are the player's, relative to where the game was started.
     const std::string replayPath =
-        options.replayFile.empty() ? std::string() : fs::absolute(options.replayFile, fsError).string();
+        commandLine.replayFile.empty() ? std::string() : fs::absolute(commandLine.replayFile, fsError).string();
     // The game reads its resources by paths relative to the folder that holds data/res.
     if (chdir(gamePaths.resourceRoot.c_str()) != 0)
         return Fail(1, "cannot enter the game folder " + gamePaths.resourceRoot);
 
-    if (options.headless) UseVirtualClock(0);
-    if (options.clockSet) PinCalendar(options.clockSeconds);
+    if (commandLine.headless) UseVirtualClock(0);
+    if (commandLine.clockSet) PinCalendar(commandLine.clockSeconds);
 
     PumpRunOptions pumpOptions;
-    pumpOptions.captures = options.captures;
+    pumpOptions.captures = commandLine.captures;
     pumpOptions.captureDir = captureDir.string();
-    pumpOptions.frameLimitSet = options.frameLimitSet;
-    pumpOptions.frameLimit = options.frameLimit;
+    pumpOptions.frameLimitSet = commandLine.frameLimitSet;
+    pumpOptions.frameLimit = commandLine.frameLimit;
     SetPumpRunOptions(pumpOptions);
 
     StartSettings settings;
-    settings.headless = options.headless;
-    settings.fullScreen = !options.windowed;
-    settings.windowScale = options.scale;
-    settings.gameOnly = options.gameOnly;
-    settings.autopilot = options.autopilot;
-    settings.startStage = options.startStage;
+    settings.headless = commandLine.headless;
+    settings.fullScreen = options.fullscreen;
+    settings.windowScale = options.windowScale;
+    settings.gameOnly = commandLine.gameOnly;
+    settings.autopilot = commandLine.autopilot;
+    settings.startStage = commandLine.startStage;
     settings.replayFile = replayPath;
     RunShell(settings);
 }

@@ -60,11 +60,37 @@ TEST(InputScript, ParsesKeysPadBitsAndComments) {
         << error;
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].frame, 0u);
-    EXPECT_EQ(lines[0].keyBits, 0u);
+    auto ids = [](std::vector<const char*> names) {
+        std::vector<int> keys;
+        for (const char* name : names) keys.push_back(KeyIdFromName(name));
+        return keys;
+    };
+    EXPECT_TRUE(lines[0].keys.empty());
     EXPECT_EQ(lines[1].frame, 5u);
-    EXPECT_EQ(lines[1].keyBits, (1u << 2) | (1u << 4));
-    EXPECT_EQ(lines[2].keyBits, 0x7fu & ~(1u << 2) & ~(1u << 4));
+    EXPECT_EQ(lines[1].keys, ids({"Left", "Z"}));
+    EXPECT_EQ(lines[2].keys, ids({"Up", "Down", "Right", "X", "Escape"}));
     EXPECT_EQ(lines[2].padBits, 0x8001u);
+}
+
+TEST(InputScript, NamesAnyKeyInUpperCaseWithUnderscores) {
+    const struct {
+        const char* word;
+        const char* keyName;  // SDL's name, or nullptr: refused
+    } cases[] = {
+        {"SPACE", "Space"}, {"LEFT_SHIFT", "Left Shift"}, {"A", "A"},  {"RETURN", "Return"},
+        {"KEYPAD_ENTER", "Keypad Enter"}, {"F11", "F11"}, {"ESC", "Escape"}, {"ESCAPE", "Escape"},
+        {"space", nullptr}, {"LEFT SHIFT", nullptr}, {"JUMP", nullptr}, {"LEFT__SHIFT", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::vector<InputScriptLine> lines;
+        std::string error;
+        const bool parsed = ParseInputScript(std::string("0 ") + c.word + "\n", lines, error);
+        EXPECT_EQ(parsed, c.keyName != nullptr) << c.word << ": " << error;
+        if (parsed && c.keyName) {
+            ASSERT_EQ(lines[0].keys.size(), 1u) << c.word;
+            EXPECT_EQ(KeyNameOf(lines[0].keys[0]), c.keyName) << c.word;
+        }
+    }
 }
 
 TEST(InputScript, BadLinesAreNamed) {
@@ -72,7 +98,7 @@ TEST(InputScript, BadLinesAreNamed) {
         const char* text;
         const char* expected;
     } cases[] = {
-        {"0 Z\n4 Q\n", "line 2: unknown key 'Q'"},
+        {"0 Z\n4 JUMP\n", "line 2: unknown key 'JUMP'"},
         {"5 Z\n5 X\n", "line 2: frame 5 does not come after frame 5"},
         {"7 Z\n3 X\n", "line 2: frame 3 does not come after frame 7"},
         {"x Z\n", "line 1: bad frame number 'x'"},
@@ -108,6 +134,28 @@ TEST(InputScript, HoldsEachLineFromItsFrameOn) {
         EXPECT_EQ(JoypadState(1), e.pad) << "frame " << e.frame;
         EXPECT_EQ(JoypadState(2), 0u);
     }
+    UseInputScript({});
+    SampleInput(0);
+}
+
+TEST(InputScript, RemappedKeysAndKeyPresses) {
+    std::vector<InputScriptLine> lines;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript("0 Z\n2 SPACE Z\n4 -\n6 SPACE\n", lines, error)) << error;
+    UseInputScript(lines);
+    BindGameKey(kKeyZ, KeyIdFromName("Space"));
+    const struct {
+        uint32_t frame;
+        bool shot;
+        const char* press;  // what TakeKeyPress gives after this frame
+    } expected[] = {{0, false, "Z"}, {1, false, ""}, {2, true, "Space"}, {3, true, ""}, {4, false, ""},
+                    {6, true, "Space"}};
+    for (const auto& e : expected) {
+        SampleInput(e.frame);
+        EXPECT_EQ(IsKeyDown(kKeyZ), e.shot) << "frame " << e.frame;
+        EXPECT_EQ(KeyNameOf(TakeKeyPress()), e.press) << "frame " << e.frame;
+    }
+    BindGameKey(kKeyZ, KeyIdFromName("Z"));
     UseInputScript({});
     SampleInput(0);
 }

@@ -14,6 +14,7 @@ struct FitCase {
     const char* name;
     int windowWidth, windowHeight;
     int x, y, width, height;
+    bool wholeMultiples = false;
 };
 
 class PresentScaleTest : public testing::TestWithParam<FitCase> {};
@@ -24,7 +25,8 @@ uint32_t SourcePixel(int x, int y) { return 0xFF000000u | static_cast<uint32_t>(
 
 TEST_P(PresentScaleTest, FillsTheWindowKeepingTheShape) {
     const FitCase& c = GetParam();
-    const PresentLayout layout = LayoutPicture(c.windowWidth, c.windowHeight, kSourceWidth, kSourceHeight);
+    const PresentLayout layout =
+        LayoutPicture(c.windowWidth, c.windowHeight, kSourceWidth, kSourceHeight, c.wholeMultiples);
     EXPECT_EQ(layout.x, c.x);
     EXPECT_EQ(layout.y, c.y);
     EXPECT_EQ(layout.width, c.width);
@@ -60,7 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
                     FitCase{"TallerBarsAboveAndBelow", 128, 102, 0, 3, 128, 96},
                     FitCase{"WiderBarsLeftAndRight", 192, 108, 24, 0, 144, 108},
                     FitCase{"Smaller", 40, 30, 0, 0, 40, 30}, FitCase{"OddUnevenFit", 101, 77, 0, 1, 101, 75},
-                    FitCase{"OnePixelHigh", 100, 1, 49, 0, 1, 1}),
+                    FitCase{"OnePixelHigh", 100, 1, 49, 0, 1, 1},
+                    // Whole multiples: the largest that fits, centred in black bars.
+                    FitCase{"WholeTwiceInARoomyWindow", 190, 110, 31, 7, 128, 96, true},
+                    FitCase{"WholeTripleExactly", 192, 144, 0, 0, 192, 144, true},
+                    FitCase{"WholeOnceInAWideWindow", 300, 95, 118, 23, 64, 48, true},
+                    FitCase{"WholeTooSmallShrinksToFit", 40, 30, 0, 0, 40, 30, true}),
     [](const testing::TestParamInfo<FitCase>& info) { return info.param.name; });
 
 TEST(PresentScale, AWindowWithNoAreaGetsNothing) {

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/instance_lock.h"
 
 #ifndef ZORVATTO_SHARE_FROM_BIN
@@ -52,8 +53,8 @@ std::string HomeFolder() {
     return "";
 }
 
-// Copies one file beside its target and renames it into place, so an
-// interrupted copy never leaves a half-written save under the real name.
+// Copies one file through a file beside its target, so an interrupted copy
+// never leaves a half-written save under the real name.
 bool CopyFileSafely(const fs::path& from, const fs::path& to, std::string& error) {
     std::ifstream in(from, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -61,22 +62,7 @@ bool CopyFileSafely(const fs::path& from, const fs::path& to, std::string& error
         error = "cannot read " + from.string();
         return false;
     }
-    const std::string temporary = to.string() + ".new";
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0;
-    for (size_t at = 0; ok && at < bytes.size();) {
-        ssize_t written = write(fd, bytes.data() + at, bytes.size() - at);
-        if (written < 0 && errno == EINTR) continue;
-        ok = written > 0;
-        if (ok) at += static_cast<size_t>(written);
-    }
-    ok = ok && fsync(fd) == 0;
-    const int savedErrno = errno;
-    if (fd >= 0) ok = close(fd) == 0 && ok;
-    if (ok && rename(temporary.c_str(), to.c_str()) == 0) return true;
-    error = "cannot copy " + from.string() + " to " + to.string() + ": " + std::strerror(ok ? errno : savedErrno);
-    unlink(temporary.c_str());
-    return false;
+    return WriteFileAtomically(to.string(), bytes.data(), bytes.size(), error);
 }
 
 // Makes the folder and any missing parents private to the player (0700), as

@@ -26,6 +26,35 @@ SDL_Texture* texture = nullptr;
 bool drawsIntoWindow = false;
 PresentLayout windowLayout;
 
+bool fullScreenNow = true;
+int windowScaleNow = 2;
+bool fitScalingNow = false;
+void (*displayModeHook)(bool fullScreen) = nullptr;
+constexpr Uint32 kPointerRestMs = 2000;
+Uint32 lastPointerMove = 0;
+bool pointerShown = true;
+
+void ShowPointer(bool show) {
+    if (show == pointerShown) return;
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    pointerShown = show;
+}
+
+// Full screen never shows the pointer; a window shows it while it moves.
+void UpdatePointer() {
+    ShowPointer(!fullScreenNow && SDL_GetTicks() - lastPointerMove < kPointerRestMs);
+}
+
+void ApplyScaling() {
+    windowLayout = PresentLayout{};  // laid out again at the next frame
+    if (renderer) SDL_RenderSetIntegerScale(renderer, fitScalingNow ? SDL_FALSE : SDL_TRUE);
+}
+
+void ToggleFullScreen() {
+    SetDisplayMode(!fullScreenNow, windowScaleNow, fitScalingNow);
+    if (displayModeHook) displayModeHook(fullScreenNow);
+}
+
 // A small star emblem for the window icon, drawn rather than loaded so the
 // window has it even when the data folder is damaged.
 SDL_Surface* MakeIcon() {
@@ -127,7 +156,7 @@ bool ScaleIntoWindow() {
     SDL_Surface* surface = SDL_GetWindowSurface(window);  // made anew after a resize
     if (!surface || SDL_BYTESPERPIXEL(surface->format->format) != 4) return false;
     if (surface->w != windowLayout.windowWidth || surface->h != windowLayout.windowHeight)
-        windowLayout = LayoutPicture(surface->w, surface->h, kScreenWidth, kScreenHeight);
+        windowLayout = LayoutPicture(surface->w, surface->h, kScreenWidth, kScreenHeight, !fitScalingNow);
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
     ScalePicture(backPixels.data(), kScreenWidth, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4,
                  windowLayout);
@@ -150,7 +179,9 @@ bool OpenDisplay(const DisplaySettings& settings, std::string& error) {
         return false;
     }
     int scale = settings.windowScale < 1 ? 1 : settings.windowScale;
-    Uint32 flags = settings.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+    fullScreenNow = settings.fullScreen;
+    windowScaleNow = scale;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (settings.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               kScreenWidth * scale, kScreenHeight * scale, flags);
     if (!window) {
@@ -166,9 +197,35 @@ bool OpenDisplay(const DisplaySettings& settings, std::string& error) {
         CloseDisplay();
         return false;
     }
-    if (settings.fullScreen) SDL_ShowCursor(SDL_DISABLE);
+    ApplyScaling();
+    lastPointerMove = SDL_GetTicks();
+    pointerShown = true;
+    UpdatePointer();
     return true;
 }
+
+void SetDisplayMode(bool fullScreen, int windowScale, bool fitScaling) {
+    const int scale = windowScale < 1 ? 1 : windowScale;
+    const bool sizeChanged = scale != windowScaleNow;
+    const bool modeChanged = fullScreen != fullScreenNow;
+    const bool scalingChanged = fitScaling != fitScalingNow;
+    fullScreenNow = fullScreen;
+    windowScaleNow = scale;
+    fitScalingNow = fitScaling;
+    if (headless || !window) return;
+    if (modeChanged) SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // Back in a window, or a new size chosen: the window takes the chosen size.
+    if (!fullScreen && (modeChanged || sizeChanged)) {
+        SDL_SetWindowSize(window, kScreenWidth * scale, kScreenHeight * scale);
+        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    if (scalingChanged || modeChanged || sizeChanged) ApplyScaling();
+    UpdatePointer();
+}
+
+bool IsFullScreen() { return fullScreenNow; }
+
+void SetDisplayModeHook(void (*hook)(bool fullScreen)) { displayModeHook = hook; }
 
 void CloseDisplay() {
     if (texture) SDL_DestroyTexture(texture);
@@ -220,6 +277,16 @@ bool PumpWindowMessages() {
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed = true;
                 break;
+            case SDL_KEYDOWN: {
+                const SDL_Keysym key = event.key.keysym;
+                const bool altEnter = (key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER) &&
+                                      (key.mod & KMOD_ALT) != 0;
+                if (!event.key.repeat && (key.scancode == SDL_SCANCODE_F11 || altEnter)) ToggleFullScreen();
+                break;
+            }
+            case SDL_MOUSEMOTION:
+                lastPointerMove = SDL_GetTicks();
+                break;
             case SDL_JOYDEVICEADDED:
             case SDL_JOYDEVICEREMOVED:
                 HandleControllerEvent(static_cast<int>(event.type), event.jdevice.which);
@@ -228,6 +295,7 @@ bool PumpWindowMessages() {
                 break;
         }
     }
+    UpdatePointer();
     return closed;
 }
 

@@ -2,8 +2,9 @@
 //
 // The game draws into a 640 x 480 back buffer in memory (see draw.h) and
 // presents it once per frame. A window shows it scaled nearest-neighbour and
-// letterboxed: full screen on the desktop by default, or a window of a whole
-// multiple of the size. Headless runs open no window at all.
+// letterboxed (whole multiples, or the largest picture of its shape): full
+// screen on the desktop by default, or a resizable window that opens at a
+// whole multiple of the size. Headless runs open no window at all.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -16,7 +17,7 @@ constexpr int kScreenHeight = 480;
 struct DisplaySettings {
     bool headless = false;
     bool fullScreen = true;
-    int windowScale = 2;
+    int windowScale = 2;  // the scaling rule is SetDisplayMode's
     std::string title = "Zorvatto";
 };
 
@@ -32,6 +33,15 @@ void PrepareFrame();
 // Shows the back buffer (does nothing headless).
 void PresentFrame();
 // Handles pending window messages; true when the window has been closed.
+// F11 and Alt+Enter switch between full screen and window (and tell the
+// display-mode hook); the mouse pointer hides in full screen and after two
+// seconds without moving in a window.
 bool PumpWindowMessages();
+// Full screen or a window of `windowScale` times 640 x 480, and how the
+// picture is scaled into it. Before OpenDisplay (and headless) it is only noted.
+void SetDisplayMode(bool fullScreen, int windowScale, bool fitScaling);
+bool IsFullScreen();
+// Called when the player switches full screen with F11 or Alt+Enter.
+void SetDisplayModeHook(void (*hook)(bool fullScreen));
 // Writes the back buffer as a PNG; false on failure.
 bool SaveBackBuffer(const char* path);

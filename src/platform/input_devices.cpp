@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <bitset>
 #include <sstream>
 
 const char* const kPadButtonNames[12] = {
@@ -12,19 +13,29 @@ const char* const kPadButtonNames[12] = {
 
 namespace {
 
-// Script key names in bit order; the DirectInput code each stands for.
-struct ScriptKey {
-    const char* name;
+constexpr int kKeyIdLimit = SDL_NUM_SCANCODES;
+
+// The key each game key code answers to.
+struct GameKey {
     int code;
-    SDL_Scancode scancode;
+    int keyId;
 };
-constexpr ScriptKey kScriptKeys[] = {
-    {"UP", kKeyUp, SDL_SCANCODE_UP},       {"DOWN", kKeyDown, SDL_SCANCODE_DOWN},
-    {"LEFT", kKeyLeft, SDL_SCANCODE_LEFT}, {"RIGHT", kKeyRight, SDL_SCANCODE_RIGHT},
-    {"Z", kKeyZ, SDL_SCANCODE_Z},          {"X", kKeyX, SDL_SCANCODE_X},
-    {"ESC", kKeyEscape, SDL_SCANCODE_ESCAPE},
+GameKey gameKeys[] = {
+    {kKeyUp, SDL_SCANCODE_UP},       {kKeyDown, SDL_SCANCODE_DOWN}, {kKeyLeft, SDL_SCANCODE_LEFT},
+    {kKeyRight, SDL_SCANCODE_RIGHT}, {kKeyZ, SDL_SCANCODE_Z},       {kKeyX, SDL_SCANCODE_X},
+    {kKeyEscape, SDL_SCANCODE_ESCAPE},
 };
-constexpr int kScriptKeyCount = sizeof kScriptKeys / sizeof kScriptKeys[0];
+
+// A script word as a key id: SDL's name in upper case, '_' for spaces; 0 when it names none.
+int ScriptKeyId(const std::string& word) {
+    if (word == "ESC") return SDL_SCANCODE_ESCAPE;
+    std::string name;
+    for (char c : word) {
+        if (c >= 'a' && c <= 'z') return 0;
+        name += c == '_' ? ' ' : c;
+    }
+    return KeyIdFromName(name);
+}
 
 bool scripted = false;
 std::vector<InputScriptLine> script;
@@ -34,8 +45,23 @@ bool devicesStarted = false;
 SDL_GameController* controller = nullptr;
 SDL_Joystick* joystick = nullptr;  // a pad without a controller mapping
 
-uint32_t heldKeys = 0;  // bit per kScriptKeys entry
+std::bitset<kKeyIdLimit> heldKeys;
+std::bitset<kKeyIdLimit> keysBefore;  // held at the sample before
+int pendingPress = 0;                 // first key newly pressed since TakeKeyPress
 uint32_t padState = 0;
+
+// Notes the first key pressed since the last sample, for TakeKeyPress.
+void NotePresses() {
+    if (pendingPress == 0) {
+        const std::bitset<kKeyIdLimit> fresh = heldKeys & ~keysBefore;
+        for (int id = 1; id < kKeyIdLimit && fresh.any(); ++id)
+            if (fresh[id]) {
+                pendingPress = id;
+                break;
+            }
+    }
+    keysBefore = heldKeys;
+}
 
 constexpr int kStickThreshold = 16384;
 
@@ -132,17 +158,17 @@ bool ParseInputScript(const std::string& text, std::vector<InputScriptLine>& lin
             sawKey = true;
             if (word == "-") continue;
             bool known = false;
-            for (int k = 0; k < kScriptKeyCount; ++k) {
-                if (word == kScriptKeys[k].name) {
-                    line.keyBits |= 1u << k;
-                    known = true;
-                }
-            }
-            if (!known && word.size() > 3 && word.compare(0, 3, "PAD") == 0) {
+            if (word.size() > 3 && word.compare(0, 3, "PAD") == 0) {
                 std::string digits = word.substr(3);
                 int bit = std::atoi(digits.c_str());
                 if (digits.find_first_not_of("0123456789") == std::string::npos && digits.size() <= 2 && bit <= 15) {
                     line.padBits |= 1u << bit;
+                    known = true;
+                }
+            }
+            if (!known && word.compare(0, 3, "PAD") != 0) {
+                if (const int id = ScriptKeyId(word); id != 0) {
+                    line.keys.push_back(id);
                     known = true;
                 }
             }
@@ -160,7 +186,9 @@ void UseInputScript(std::vector<InputScriptLine> lines) {
     scripted = true;
     script = std::move(lines);
     scriptLine = 0;
-    heldKeys = 0;
+    heldKeys.reset();
+    keysBefore.reset();
+    pendingPress = 0;
     padState = 0;
 }
 
@@ -194,17 +222,21 @@ void HandleControllerEvent(int eventType, int which) {
 void SampleInput(uint32_t frame) {
     if (scripted) {
         while (scriptLine < script.size() && script[scriptLine].frame <= frame) {
-            heldKeys = script[scriptLine].keyBits;
+            heldKeys.reset();
+            for (int id : script[scriptLine].keys) heldKeys.set(static_cast<size_t>(id));
             padState = script[scriptLine].padBits;
             ++scriptLine;
         }
+        NotePresses();
         return;
     }
-    heldKeys = 0;
-    if (const Uint8* keys = SDL_GetKeyboardState(nullptr)) {
-        for (int k = 0; k < kScriptKeyCount; ++k)
-            if (keys[kScriptKeys[k].scancode]) heldKeys |= 1u << k;
+    heldKeys.reset();
+    int count = 0;
+    if (const Uint8* keys = SDL_GetKeyboardState(&count)) {
+        for (int id = 1; id < count && id < kKeyIdLimit; ++id)
+            if (keys[id]) heldKeys.set(static_cast<size_t>(id));
     }
+    NotePresses();
     padState = 0;
     if (devicesStarted) {
         if (controller) padState = ReadController();
@@ -213,9 +245,31 @@ void SampleInput(uint32_t frame) {
 }
 
 bool IsKeyDown(int keyCode) {
-    for (int k = 0; k < kScriptKeyCount; ++k)
-        if (kScriptKeys[k].code == keyCode) return (heldKeys >> k) & 1u;
+    for (const GameKey& key : gameKeys)
+        if (key.code == keyCode) return key.keyId > 0 && key.keyId < kKeyIdLimit && heldKeys[key.keyId];
     return false;
+}
+
+int KeyIdFromName(const std::string& name) {
+    if (name.empty()) return 0;
+    const SDL_Scancode id = SDL_GetScancodeFromName(name.c_str());
+    return id == SDL_SCANCODE_UNKNOWN ? 0 : static_cast<int>(id);
+}
+
+std::string KeyNameOf(int keyId) {
+    if (keyId <= 0 || keyId >= kKeyIdLimit) return "";
+    return SDL_GetScancodeName(static_cast<SDL_Scancode>(keyId));
+}
+
+void BindGameKey(int keyCode, int keyId) {
+    for (GameKey& key : gameKeys)
+        if (key.code == keyCode) key.keyId = keyId;
+}
+
+int TakeKeyPress() {
+    const int id = pendingPress;
+    pendingPress = 0;
+    return id;
 }
 
 uint32_t JoypadState(int pad) { return pad == 1 ? padState : 0; }

@@ -20,18 +20,31 @@ enum KeyCode : int {
     kKeyDown = 208,
 };
 
+// Keys by id (SDL's scancode numbers; 0 is no key) and by name (SDL's key
+// names, e.g. "Space", "Left Shift"; case does not matter).
+int KeyIdFromName(const std::string& name);
+std::string KeyNameOf(int keyId);
+// The key that a game key code (kKeyUp ... kKeyEscape) answers to; by default
+// the key it is named after.
+void BindGameKey(int keyCode, int keyId);
+// The first key newly pressed since the last call, or 0: for a screen waiting
+// for the player to choose a key. Works with an input script too.
+int TakeKeyPress();
+
 // What the buttons of a game controller are called, by joypad bit 4...15.
 extern const char* const kPadButtonNames[12];
 
 // One line of an input script: from `frame` on, exactly these are held.
 struct InputScriptLine {
     uint32_t frame = 0;
-    uint32_t keyBits = 0;  // bit per key, in the order UP DOWN LEFT RIGHT Z X ESC
-    uint32_t padBits = 0;  // joypad bits
+    std::vector<int> keys;  // key ids
+    uint32_t padBits = 0;   // joypad bits
 };
 
-// Parses an input script. On a bad line, returns false with `error` naming
-// the line ("line 3: unknown key 'Q'").
+// Parses an input script. Keys are named as SDL names them, in upper case
+// with '_' for spaces (UP, Z, SPACE, LEFT_SHIFT; ESC for Escape), joypad bits
+// as PAD0 ... PAD15. On a bad line, returns false with `error` naming the line
+// ("line 3: unknown key 'JUMP'").
 bool ParseInputScript(const std::string& text, std::vector<InputScriptLine>& lines, std::string& error);
 // Feeds keys and joypad from these lines instead of the devices.
 void UseInputScript(std::vector<InputScriptLine> lines);

@@ -97,7 +97,7 @@ const float* WindowFrame(const StreamDecoder& decoder, int64_t sourceFrame) {
 }
 
 void RenderPlay(Sound& sound, Play& play, float* mix, int frames) {
-    float gain = sound.gain;
+    const float gain = sound.gain * kindGains[static_cast<int>(sound.kind)];
     int done = 0;
     while (done < frames && play.active) {
         int count = static_cast<int>(std::min<int64_t>(frames - done, sound.outputFrames - play.position));
@@ -208,6 +208,8 @@ void FreeStream(Play& play) {
     if (play.stream && play.stream->open) ov_clear(&play.stream->file);
     play.stream.reset();
 }
+
+float kindGains[2] = {1.0f, 1.0f};
 
 std::vector<Sound*>& MixerSounds() {
     return sounds;

@@ -60,6 +60,7 @@ struct Sound {
     std::vector<uint8_t> compressed;  // stream mode: the whole Ogg Vorbis file
     int volume = 10000;
     float gain = 1.0f;
+    SoundKind kind = SoundKind::Effect;
     std::vector<Play> plays;  // sized once at load, never resized
 };
 
@@ -93,6 +94,8 @@ ov_callbacks MemoryCallbacks();
 bool PrepareStream(Sound& sound, Play& play);
 void FreeStream(Play& play);
 
+// The player's volume gains by SoundKind. Changed only under LockAudio().
+extern float kindGains[2];
 // The sounds the mixer walks. Changed only under LockAudio().
 std::vector<Sound*>& MixerSounds();
 

@@ -8,7 +8,8 @@
 #include <emmintrin.h>
 #endif
 
-PresentLayout LayoutPicture(int windowWidth, int windowHeight, int sourceWidth, int sourceHeight) {
+PresentLayout LayoutPicture(int windowWidth, int windowHeight, int sourceWidth, int sourceHeight,
+                            bool wholeMultiples) {
     PresentLayout layout;
     layout.windowWidth = std::max(windowWidth, 0);
     layout.windowHeight = std::max(windowHeight, 0);
@@ -16,7 +17,11 @@ PresentLayout LayoutPicture(int windowWidth, int windowHeight, int sourceWidth, 
     // The side that fills the window sets the scale; the other is cut to keep the shape.
     const int64_t wide = int64_t{layout.windowWidth} * sourceHeight;
     const int64_t tall = int64_t{layout.windowHeight} * sourceWidth;
-    if (wide <= tall) {
+    const int multiple = std::min(layout.windowWidth / sourceWidth, layout.windowHeight / sourceHeight);
+    if (wholeMultiples && multiple >= 1) {
+        layout.width = sourceWidth * multiple;
+        layout.height = sourceHeight * multiple;
+    } else if (wide <= tall) {
         layout.width = layout.windowWidth;
         layout.height = static_cast<int>(int64_t{layout.windowWidth} * sourceHeight / sourceWidth);
     } else {

@@ -177,3 +177,17 @@ void ReleaseSound(SoundHandle sound) {
     for (Play& play : sound->plays) FreeStream(play);
     delete sound;
 }
+
+void SetSoundKind(SoundHandle sound, SoundKind kind) {
+    if (!sound) return;
+    LockAudio();
+    sound->kind = kind;
+    UnlockAudio();
+}
+
+void SetMixVolumes(float musicGain, float effectsGain) {
+    LockAudio();
+    kindGains[static_cast<int>(SoundKind::Effect)] = effectsGain;
+    kindGains[static_cast<int>(SoundKind::Music)] = musicGain;
+    UnlockAudio();
+}

@@ -12,6 +12,8 @@
 #include <cstdint>
 
 enum class SoundLoadMode { Decode, Stream };
+// Which of the player's two volumes a sound follows.
+enum class SoundKind { Effect, Music };
 
 struct Sound;
 using SoundHandle = Sound*;
@@ -37,5 +39,10 @@ bool IsSoundPlaying(SoundHandle sound);
 // 10000 full, 0 silent. Values outside are clamped. New sounds start at 10000.
 void SetSoundVolume(SoundHandle sound, int volume);
 int GetSoundVolume(SoundHandle sound);
+// New sounds are effects.
+void SetSoundKind(SoundHandle sound, SoundKind kind);
+// The player's music and effects volumes: gains (0 silent ... 1 full) on top
+// of each sound's own volume, so fades and levels keep their proportions.
+void SetMixVolumes(float musicGain, float effectsGain);
 // Stops and frees the sound.
 void ReleaseSound(SoundHandle sound);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "build_settings.h"
+#include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/kit_random.h"
 #include "shell/shutdown.h"
@@ -39,52 +40,6 @@ void Scramble(uint8_t* bytes, size_t count, uint32_t seed) {
     for (size_t i = 0; i < count; ++i) bytes[i] ^= ByteDraw();
 }
 
-bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
-    while (count > 0) {
-        ssize_t written = write(fd, bytes, count);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes += written;
-        count -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-// Writes beside the target, syncs, renames over it and syncs the folder.
-bool WriteAtomically(const char* path, const std::vector<uint8_t>& bytes, std::string& error) {
-    std::filesystem::path target(path);
-    std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::error_code fsError;
-    std::filesystem::create_directories(folder, fsError);
-    std::string temporary = target.string() + ".new";
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot write " + temporary + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
-    int savedErrno = errno;
-    ok = close(fd) == 0 && ok;
-    if (!ok) {
-        error = "cannot write " + temporary + ": " + std::strerror(savedErrno);
-        unlink(temporary.c_str());
-        return false;
-    }
-    if (rename(temporary.c_str(), path) != 0) {
-        error = std::string("cannot replace ") + path + ": " + std::strerror(errno);
-        unlink(temporary.c_str());
-        return false;
-    }
-    int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
-    return true;
-}
-
 }  // namespace
 
 bool WriteProtectedFile(const char* path, const void* payload, uint32_t size, std::string& error) {
@@ -100,7 +55,7 @@ bool WriteProtectedFile(const char* path, const void* payload, uint32_t size, st
     for (uint32_t j = 0; j < 64; ++j) b[size + j] = ByteDraw();
     PutU32(b + size + 68, ByteSum(b, static_cast<size_t>(size) + 68));
     Scramble(b, static_cast<size_t>(size) + 72, seed);
-    return WriteAtomically(path, bytes, error);
+    return WriteFileAtomically(path, bytes.data(), bytes.size(), error);
 }
 
 bool TryReadProtectedFile(const char* path, void* destination, uint32_t size, std::string& error) {

@@ -86,6 +86,7 @@ void RunLogoSplash() {
     assets.emblem = CutCell(assets.sheet, 0, 192, 512, 128);
     SetSoundLoadMode(SoundLoadMode::Decode);
     assets.jingle = LoadSound("data/res/circle/circle.ogg", 3);
+    SetSoundKind(assets.jingle, SoundKind::Music);
     PlaySound(assets.jingle, false);
 
     for (const SplashStep& step : kSteps) {

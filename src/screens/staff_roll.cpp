@@ -97,6 +97,7 @@ void RunStaffRoll() {
     assets.lower = CutCell(assets.sheet, 256, 0, 256, 1000);
     SetSoundLoadMode(SoundLoadMode::Stream);
     assets.music = LoadSound("data/res/roll/roll.ogg", 3);
+    SetSoundKind(assets.music, SoundKind::Music);
     const RollTimings timings = ReadRollTimings(kRollTimingPath);
 
     FadeOutMusic();

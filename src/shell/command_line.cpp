@@ -63,6 +63,8 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
             out.headless = true;
         } else if (option == "--window") {
             out.windowed = true;
+        } else if (option == "--fullscreen") {
+            out.fullscreen = true;
         } else if (option == "--scale") {
             if (!value(text)) return false;
             if (!ParseUnsigned(text, 8, number) || number < 1) {
@@ -70,6 +72,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
                 return false;
             }
             out.scale = static_cast<int>(number);
+            out.scaleSet = true;
         } else if (option == "--input") {
             if (!value(out.inputScript)) return false;
         } else if (option == "--capture") {
@@ -124,6 +127,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
             return false;
         }
     }
+    if (out.windowed && out.fullscreen) {
+        error = "--window and --fullscreen contradict each other";
+        return false;
+    }
     if ((out.autopilot || out.startStage) && !out.gameOnly) {
         error = "--autopilot and --start-stage play a game: add --game";
         return false;
@@ -134,10 +141,12 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
 const char* UsageText() {
     return "Usage: zorvatto [OPTION]...\n"
            "Zorvatto, an arcade shooter. Arrow keys steer, Z fires the beam, X is the second button,\n"
-           "Escape pauses.\n"
+           "Escape pauses. Keys, volumes and the display are set on the title's OPTIONS screen or in\n"
+           "settings.ini (see the manual page); F11 or Alt+Enter switches full screen and window.\n"
            "\n"
-           "  --window             play in a window instead of full screen\n"
-           "  --scale N            window size as N times 640x480 (1-8, default 2)\n"
+           "  --window             play in a window for this run (the settings say full screen or not)\n"
+           "  --fullscreen         play full screen for this run\n"
+           "  --scale N            window size as N times 640x480 for this run (1-8)\n"
            "  --root DIR           portable mode: resources from DIR/data/res, saves in DIR/data/sd\n"
            "  --save-dir DIR       keep the saves (high scores, replays, joypad settings) in DIR\n"
            "                       for this run (default: $XDG_DATA_HOME/zorvatto, that is\n"

@@ -12,6 +12,8 @@ struct CommandLine {
     bool help = false;
     bool headless = false;       // no window, no audio device, virtual clock
     bool windowed = false;       // a window instead of full screen
+    bool fullscreen = false;     // full screen whatever the settings say
+    bool scaleSet = false;
     int scale = 2;               // window size as a multiple of 640 x 480
     std::string inputScript;     // keys and joypad from this file
     std::vector<FrameRange> captures;

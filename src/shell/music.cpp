@@ -31,6 +31,7 @@ void PlayMusic(const char* fileName) {
     StopMusic();
     SetSoundLoadMode(SoundLoadMode::Stream);
     music.piece = LoadSound(fileName, 3);
+    SetSoundKind(music.piece, SoundKind::Music);
     SetSoundVolume(music.piece, 10000);
     PlaySound(music.piece, true);
     music.state = MusicState::Playing;

@@ -1,0 +1,76 @@
+// options.h -- the player's options beside the joypad settings (which stay in
+// cfg.am): music and effects volumes, full screen or window, window size,
+// scaling, and the keyboard keys. Owns settings.ini: reading it (a bad line
+// warns once, naming the file and line, and keeps that option's default),
+// writing it back atomically with the player's comments kept, and the options
+// in force. Nothing here changes a game's course: replays record buttons, not keys.
+#pragma once
+#include <string>
+#include <vector>
+
+// The keyboard actions, in the order of the settings file and the options screen.
+enum KeyAction : int {
+    kActionUp,
+    kActionDown,
+    kActionLeft,
+    kActionRight,
+    kActionShot,
+    kActionSecond,
+    kActionPause,
+    kActionCount,
+};
+
+enum class Scaling { Integer, Fit };  // whole multiples with black bars; the largest 4:3 picture
+
+constexpr int kMaxVolume = 10;
+constexpr int kMinWindowScale = 1;
+constexpr int kMaxWindowScale = 8;
+
+struct Options {
+    bool fullscreen = true;
+    int windowScale = 2;                // window size as a multiple of 640 x 480
+    Scaling scaling = Scaling::Integer;
+    int musicVolume = kMaxVolume;       // 0 (silence) ... 10
+    int effectsVolume = kMaxVolume;
+    int keys[kActionCount] = {};        // key ids (see platform/input_devices.h), all different
+};
+
+extern Options options;  // the options in force
+
+Options DefaultOptions();
+// The settings-file key of an action ("key_shot") and the words used for it on screen ("Shot").
+const char* ActionSettingName(KeyAction action);
+const char* ActionLabel(KeyAction action);
+
+// Reads settings text. Each bad line (no '=', unknown key, bad or out-of-range
+// value, unknown key name) keeps that option's default and adds one warning
+// "FILE: line N: ..." to `warnings`. Two actions given the same key: the later
+// line is refused the same way.
+Options ParseOptions(const std::string& text, const std::string& fileName, std::vector<std::string>& warnings);
+// The settings text for `values`: the lines of `previous` are kept in order
+// with their comments, each known key's value rewritten in place; keys it
+// lacks are added at the end.
+std::string FormatOptions(const Options& values, const std::string& previous);
+
+// Gives `action` the key `keyId`; an action that had that key takes the
+// action's old key instead, so no key ever does two things.
+void BindActionKey(Options& values, KeyAction action, int keyId);
+
+// Where settings.ini lives for this run ("" for nowhere, e.g. in tests).
+void SetOptionsFile(const std::string& path);
+// Loads the file (a missing one means defaults) into `options`, printing each
+// warning on stderr. Does not apply them.
+void LoadOptions();
+// Writes `options` to the file atomically; a failure prints one warning.
+// Does nothing without a file, or when the run overrides the display from the
+// command line (--window, --scale, --fullscreen: those runs never write).
+bool SaveOptions();
+// Pushes `options` into the platform: volumes into the mixer, keys into the
+// keyboard bindings, full screen, window size and scaling into the window.
+void ApplyOptions();
+// The command line's display for this run (--window, --scale, --fullscreen).
+// It is never written to the file: saving keeps the file's display values
+// unless the player changes the display during the run (F11, the options screen).
+void OverrideDisplayForRun(bool fullscreenSet, bool fullscreen, bool scaleSet, int windowScale);
+// The player changed the display during the run: from now on it is saved.
+void NoteDisplayChosen();
