@@ -80,7 +80,7 @@ grep -q -- "--capture-dir" "$WORK/out" && pass "--help lists the options" || fai
 mkdir -p "$ROOT/data/sd"
 flock "$ROOT/data/sd/.zorvatto.lock" sleep 5 &
 holder=$!
-sleep 0.5
+for _ in $(seq 100); do flock -n "$ROOT/data/sd/.zorvatto.lock" true || break; sleep 0.1; done  # until it holds it
 expect 1 "already running" "second copy refused" -- timeout 60 "$GAME" --headless --root "$ROOT" --frames 10
 kill $holder 2>/dev/null
 wait $holder 2>/dev/null

@@ -65,7 +65,7 @@ check "the replay plays back ($(cat "$WORK/out"))" grep -qE "^replay: frames=[0-
 python3 -c 'import fcntl, sys, time; f = open(sys.argv[1]); fcntl.flock(f, fcntl.LOCK_EX); time.sleep(30)' \
   "$SAVES/.zorvatto.lock" &
 holder=$!
-sleep 0.5
+for _ in $(seq 100); do flock -n "$SAVES/.zorvatto.lock" true || break; sleep 0.1; done  # until it holds it
 as_player timeout 60 "$USR/games/zorvatto" --headless --frames 10 >/dev/null 2>"$WORK/err"
 status=$?
 check "a second copy on the same saves is refused (status $status, one line)" \
