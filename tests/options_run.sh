@@ -13,8 +13,7 @@ GAME="$BUILD/zorvatto"
 WORK=$(mktemp -d)
 cleanup() {
   [ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null
-  [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null
-  [ -n "${X_PID:-}" ] && kill "$X_PID" 2>/dev/null
+  stop_desktop
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -71,22 +70,11 @@ rm "$ROOT/settings.ini"
 for tool in Xvfb openbox xdotool; do
   command -v "$tool" >/dev/null || { echo "no $tool: the window checks are skipped"; finish; exit; }
 done
-export DISPLAY=":$((200 + ($$ + 7) % 500))"
-Xvfb "$DISPLAY" -screen 0 2560x1600x24 -nolisten tcp >/dev/null 2>&1 &
-X_PID=$!
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &
-WM_PID=$!
-sleep 0.5
+start_desktop 2560x1600
 printf '# mine\nfullscreen = no\nwindow_scale = 3\n' >"$ROOT/settings.ini"
 SDL_AUDIODRIVER=dummy "$GAME" --root "$ROOT" >/dev/null 2>"$WORK/window.err" &
 GAME_PID=$!
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^Zorvatto$' 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+find_game_window
 size() { xdotool getwindowgeometry "$window" 2>/dev/null | sed -n 's/.*Geometry: //p'; }
 setting() { sed -n "s/^$1 = //p" "$ROOT/settings.ini"; }
 # becomes SIZE FULLSCREEN: waits up to 3 s for the window to take SIZE and the file to say FULLSCREEN.

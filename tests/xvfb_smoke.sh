@@ -12,32 +12,18 @@ for tool in Xvfb openbox xdotool xwd; do
   fi
 done
 WORK=$(mktemp -d)
-DISPLAY_NUMBER=$((200 + $$ % 500))
-export DISPLAY=":$DISPLAY_NUMBER"
 cleanup() {
   [ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null
-  [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null
-  [ -n "${X_PID:-}" ] && kill "$X_PID" 2>/dev/null
+  stop_desktop
   rm -rf "$WORK"
 }
 trap cleanup EXIT
-
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-X_PID=$!
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &  # full screen and window closing need a window manager
-WM_PID=$!
-sleep 0.5
+start_desktop 1280x1024
 
 make_root "$BUILD" "$WORK/root"
 SDL_AUDIODRIVER=dummy "$BUILD/zorvatto" --root "$WORK/root" --window --scale 1 >"$WORK/out" 2>"$WORK/err" &
 GAME_PID=$!
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^Zorvatto$' 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+find_game_window
 check "a window titled Zorvatto opens" test -n "$window"
 if [ -n "$window" ]; then
   xdotool windowactivate --sync "$window" >/dev/null 2>&1

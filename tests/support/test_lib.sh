@@ -50,3 +50,36 @@ finish() {
   echo "$passes passed, $failures failed"
   [ "$failures" -eq 0 ]
 }
+
+# start_desktop SIZE: an Xvfb screen of SIZE (e.g. 1280x1024) on a display
+# number it picks itself, with openbox (full screen and closing windows need
+# a window manager); sets DISPLAY, X_PID and WM_PID. stop_desktop ends both.
+start_desktop() {
+  local numberFile
+  numberFile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$numberFile" 2>/dev/null &
+  X_PID=$!
+  for _ in $(seq 100); do [ -s "$numberFile" ] && break; sleep 0.1; done
+  export DISPLAY=":$(head -1 "$numberFile")"
+  rm -f "$numberFile"
+  openbox >/dev/null 2>&1 &
+  WM_PID=$!
+  sleep 0.5
+}
+stop_desktop() {
+  [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null
+  [ -n "${X_PID:-}" ] && kill "$X_PID" 2>/dev/null
+  WM_PID=""
+  X_PID=""
+}
+
+# find_game_window: waits up to 10 s for the game's window; sets `window` (empty if none).
+find_game_window() {
+  window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --name '^Zorvatto$' 2>/dev/null | head -1)
+    [ -n "$window" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
