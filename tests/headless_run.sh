@@ -8,8 +8,6 @@ GAME="$BUILD/zorvatto"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 source "$(dirname "$0")/support/test_lib.sh"
-pass() { echo "ok: $1"; passes=$((passes + 1)); }
-fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
 
 # expect STATUS PATTERN NAME -- COMMAND...: the status and a stderr line matching PATTERN.
 expect() {

@@ -167,7 +167,8 @@ void Player() {
     Pause(600);
     Tap("Up");
     Tap("Up");
-    PadTap(pad, 6);  // the fourth item: the music room
+    Tap("Up");
+    PadTap(pad, 6);  // the fourth of six items: the music room
     WaitFor(ScreenId::MusicRoom, "music room");
     Pause(800);
     Tap("Down");
@@ -182,7 +183,7 @@ void Player() {
     Tap("Up");
     Screenshot("exit-item");
     Say("exit chosen");
-    Tap("z");  // the fifth item: the program ends
+    Tap("z");  // the sixth item: the program ends
     Pause(30000);
     Fail("the program did not end after the exit item");
 }

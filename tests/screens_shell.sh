@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # screens_shell.sh -- the whole program headless from an input script: the
-# splash once, then the title loop dispatching each menu item (pages and a
-# game, replays, configuration, music room, exit), the demonstration when the title is
-# left alone, and the pause menu's return to the title and quit.
+# splash once, then the title loop dispatching the items of its six-item menu
+# (pages and a game, replays, configuration, music room, exit; OPTIONS has
+# options_screen.sh), the demonstration when the title is left alone, and the
+# pause menu's return to the title and quit.
 # Usage: screens_shell.sh BUILD_DIR
 #
 # Frame numbers below are the program's frame counter: the splash runs in
@@ -15,43 +16,7 @@ BUILD=$(cd "$1" && pwd)
 GAME="$BUILD/zorvatto"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-passes=0
-failures=0
-pass() { echo "ok: $1"; passes=$((passes + 1)); }
-fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
-
-# A game folder of its own, so the test can run beside others.
-make_root() {
-  local root="$WORK/$1"
-  mkdir -p "$root/data"
-  cp -r "$BUILD/data/res" "$root/data/res"
-  echo "$root"
-}
-
-# run NAME ROOT LIMIT CAPTURES -- script lines on stdin. Sets STATUS and
-# LAST, the last frame presented among CAPTURES (which run up to LIMIT, so
-# that a run going on too long shows too).
-run() {
-  local name=$1 root=$2 limit=$3 captures=$4
-  cat >"$WORK/$name.txt"
-  mkdir -p "$WORK/$name"
-  timeout 120 "$GAME" --headless --root "$root" --clock 1700000000 --input "$WORK/$name.txt" \
-    --frames "$limit" --capture "$captures" --capture-dir "$WORK/$name" 2>"$WORK/$name.err"
-  STATUS=$?
-  LAST=$(ls "$WORK/$name" | sed -n 's/^frame-0*\([0-9][0-9]*\)\.png$/\1/p' | sort -n | tail -1)
-}
-
-# expect_end NAME STATUS LAST: the run ended normally, and in the frame expected.
-expect_end() {
-  local name=$1 last=$2
-  if [ "$STATUS" -ne 0 ]; then
-    fail "$name: exit status $STATUS ($(head -c 300 "$WORK/$name.err"))"
-  elif [ "$LAST" != "$last" ]; then
-    fail "$name: the last frame presented was ${LAST:-none}, wanted $last"
-  else
-    pass "$name"
-  fi
-}
+source "$(dirname "$0")/support/test_lib.sh"
 
 # brightness NAME FRAME: the mean of the frame's pixels, 0 ... 1.
 brightness() {
@@ -59,11 +24,11 @@ brightness() {
 }
 darker_than() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 
-ROOT=$(make_root main)
+ROOT=$(new_root main)
 
-# Exit: Shot in the attract phase, Up wraps to the fifth item, Shot; the
+# Exit: Shot in the attract phase, Up wraps to the sixth item, Shot; the
 # program ends after the title's fade-out, in frame 179.
-run exit "$ROOT" 1000 170-1000 <<'EOF'
+run_input exit "$ROOT" 1000 170-1000 <<'EOF'
 140 Z
 141 -
 152 UP
@@ -71,10 +36,10 @@ run exit "$ROOT" 1000 170-1000 <<'EOF'
 154 Z
 155 -
 EOF
-expect_end "the fifth item ends the program after the title's fade-out" 179
+expect_end "the sixth item ends the program after the title's fade-out" 179
 
 # Quit from the pause menu during the splash: at once, in the menu's frame.
-run quit "$ROOT" 1000 20-1000 <<'EOF'
+run_input quit "$ROOT" 1000 20-1000 <<'EOF'
 20 ESC
 21 -
 23 UP
@@ -85,8 +50,8 @@ EOF
 expect_end "quit in the pause menu ends the program at once" 25
 
 # Return to the title from the splash: the splash ends, the title starts in
-# frame 27 (the menu ran in frames 21-25), and its fifth item ends the program.
-run splash_return "$ROOT" 1000 28,80-1000 <<'EOF'
+# frame 27 (the menu ran in frames 21-25), and its sixth item ends the program.
+run_input splash_return "$ROOT" 1000 28,80-1000 <<'EOF'
 20 ESC
 21 -
 23 DOWN
@@ -109,7 +74,7 @@ fi
 
 # Left alone: the title asks for the demonstration after 15 + 660 frames; with
 # an empty table there is none, and the title runs again from frame 790.
-run alone "$ROOT" 800 789-800 <<'EOF'
+run_input alone "$ROOT" 800 789-800 <<'EOF'
 0 -
 EOF
 expect_end "left alone, the program runs on" 799
@@ -121,8 +86,8 @@ fi
 
 # Configuration: the third item, then joypad bit 9 for Shot and 10 for Second.
 # The title returns in frame 196, and bit 9 opens its menu.
-CONFIG=$(make_root config)
-run config "$CONFIG" 1000 250-1000 <<'EOF'
+CONFIG=$(new_root config)
+run_input config "$CONFIG" 1000 250-1000 <<'EOF'
 140 Z
 141 -
 152 DOWN
@@ -147,7 +112,7 @@ size=$(stat -c %s "$CONFIG/data/sd/cfg.am" 2>/dev/null || echo none)
 [ "$size" = 84 ] && pass "the settings file is written: 84 bytes" || fail "settings file size $size"
 
 # The next start reads it: bit 9 chooses, bit 4 (the old Shot) no longer does.
-run config_again "$CONFIG" 1000 170-1000 <<'EOF'
+run_input config_again "$CONFIG" 1000 170-1000 <<'EOF'
 140 PAD9
 141 -
 152 UP
@@ -156,7 +121,7 @@ run config_again "$CONFIG" 1000 170-1000 <<'EOF'
 155 -
 EOF
 expect_end "the settings file's Shot button at the next start" 179
-run config_old "$CONFIG" 400 170-400 <<'EOF'
+run_input config_old "$CONFIG" 400 170-400 <<'EOF'
 140 PAD4
 141 -
 152 UP
@@ -168,7 +133,7 @@ expect_end "the old Shot button does nothing" 399
 cp "$CONFIG/data/sd/cfg.am" "$WORK/cfg.before"
 
 # Configuration cancelled with X after a Shot answer: nothing changes.
-run config_cancel "$CONFIG" 1000 250-1000 <<'EOF'
+run_input config_cancel "$CONFIG" 1000 250-1000 <<'EOF'
 140 Z
 141 -
 152 DOWN
@@ -192,17 +157,19 @@ expect_end "X on the configuration screen leaves the settings as they were" 259
 cmp -s "$CONFIG/data/sd/cfg.am" "$WORK/cfg.before" && pass "a cancelled configuration writes nothing" ||
   fail "the settings file changed"
 
-# Music room: Up twice (fifth, then fourth item); Second leaves it in frame
-# 230, its fade-out ends in 245, and the title runs again from 246.
-run music "$ROOT" 1000 300-1000 <<'EOF'
+# Music room: Up three times (sixth, fifth, then fourth item); Second leaves
+# it in frame 230, its fade-out ends in 245, and the title runs again from 246.
+run_input music "$ROOT" 1000 300-1000 <<'EOF'
 140 Z
 141 -
 152 UP
 153 -
 154 UP
 155 -
-156 Z
+156 UP
 157 -
+158 Z
+159 -
 200 DOWN
 201 -
 230 X
@@ -218,7 +185,7 @@ expect_end "the music room, left with Second, then the title again" 309
 
 # Replays: the second item; Second leaves the browser in frame 190 and the
 # title runs again from 191.
-run browser "$ROOT" 1000 185,250-1000 <<'EOF'
+run_input browser "$ROOT" 1000 185,250-1000 <<'EOF'
 140 Z
 141 -
 152 DOWN
@@ -240,7 +207,7 @@ expect_end "the replay browser, left with Second, then the title again" 254
 # and 205 and fade out by 215; the game runs from 216. Return to the title in
 # frame 305 from its pause menu: the game leaves at the top of frame 307 and
 # the title runs from there.
-run game "$ROOT" 1000 360-1000 <<'EOF'
+run_input game "$ROOT" 1000 360-1000 <<'EOF'
 140 Z
 141 -
 152 Z
@@ -265,5 +232,4 @@ run game "$ROOT" 1000 360-1000 <<'EOF'
 EOF
 expect_end "pages, a game, return to the title from its pause menu, exit" 369
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -1,6 +1,6 @@
 // screens_title_test.cpp -- the title screen's timeline (fade-in, attract,
-// panel, menu and its time limit, fade-out), its cursor, its pictures and its
-// music across returns.
+// panel, menu and its time limit, fade-out), its six-item cursor, its pictures
+// and its music across returns.
 #include "screens/title_screen.h"
 
 #include "screens_fixture.h"
@@ -13,7 +13,7 @@ struct ScreensTitle : ScreensFixture {
         // A white title picture, so a drawing at level L shows (L, L, L).
         WritePicture("data/res/title/title.jpg", 640, 480, kWhite, {});
         WritePicture("data/res/title/menu.png", 512, 512, kMagenta,
-                     {{0, 0, 480, 40, kRed}, {0, 80, 220, 220, kGreen}, {0, 480, 22, 25, kBlue}});
+                     {{0, 0, 480, 40, kRed}, {0, 80, 220, 222, kGreen}, {0, 480, 22, 25, kBlue}});
         WriteTone("data/res/title/title.ogg", 3000);
     }
 };
@@ -65,14 +65,19 @@ TEST_F(ScreensTitle, TimelineAndChoices) {
          {{kPress, "Z"}, {kPress + 1, "-"}, {kMenu + 5, "Z X"}, {kMenu + 6, "-"}},
          kTitlePlay,
          kMenu + 6 + 10 + 15},
-        {"Up on the first item wraps to the fifth",
+        {"Up on the first item wraps to the sixth",
          {{kPress, "Z"}, {kPress + 1, "-"}, {kMenu + 1, "UP"}, {kMenu + 2, "-"}, {kMenu + 3, "Z"}, {kMenu + 4, "-"}},
          kTitleExit,
          kMenu + 4 + 10 + 15},
-        {"Down on the fifth wraps to the first",
+        {"Down on the sixth wraps to the first",
          {{kPress, "Z"}, {kPress + 1, "-"}, {kMenu + 1, "UP"}, {kMenu + 2, "-"}, {kMenu + 3, "DOWN"},
           {kMenu + 4, "-"}, {kMenu + 5, "Z"}, {kMenu + 6, "-"}},
          kTitlePlay,
+         kMenu + 6 + 10 + 15},
+        {"Up twice chooses OPTIONS, the item before EXIT",
+         {{kPress, "Z"}, {kPress + 1, "-"}, {kMenu + 1, "UP"}, {kMenu + 2, "-"}, {kMenu + 3, "UP"},
+          {kMenu + 4, "-"}, {kMenu + 5, "Z"}, {kMenu + 6, "-"}},
+         kTitleOptions,
          kMenu + 6 + 10 + 15},
         {"Down twice chooses the third item",
          {{kPress, "Z"}, {kPress + 1, "-"}, {kMenu + 1, "DOWN"}, {kMenu + 2, "-"}, {kMenu + 3, "DOWN"},
@@ -145,7 +150,7 @@ TEST_F(ScreensTitle, PicturesAtTheKeyFrames) {
     EXPECT_GE(shown, 10);
     EXPECT_GE(hidden, 10);
 
-    // Panel opening: a bar of width 0, then 2 x 29 j wide, then the box growing by 22 j.
+    // Panel opening: a bar of width 0, then 2 x 29 j wide, then the box growing by 23 j.
     const PixelSheet bar0 = Captured(kPress + 1), bar1 = Captured(kPress + 2);
     EXPECT_EQ(At(bar0, 320, 240), kWhite);
     EXPECT_EQ(At(bar1, 291, 238), kDark);
@@ -158,30 +163,30 @@ TEST_F(ScreensTitle, PicturesAtTheKeyFrames) {
     EXPECT_EQ(At(box0, 464, 241), kDark);
     EXPECT_EQ(At(box0, 174, 240), kWhite);
     EXPECT_EQ(At(box0, 320, 237), kWhite);
-    EXPECT_EQ(At(box4, 175, 150), kDark);
-    EXPECT_EQ(At(box4, 464, 329), kDark);
-    EXPECT_EQ(At(box4, 175, 149), kWhite);
-    EXPECT_EQ(At(box4, 320, 330), kWhite);
+    EXPECT_EQ(At(box4, 175, 146), kDark);
+    EXPECT_EQ(At(box4, 464, 333), kDark);
+    EXPECT_EQ(At(box4, 175, 145), kWhite);
+    EXPECT_EQ(At(box4, 320, 334), kWhite);
 
-    // The menu: the panel, the item list at (245, 130), the cursor at (215, 142 + 43 index).
+    // The menu: the panel, the item list at (245, 129), the cursor at (215, 135 + 37 index).
     const PixelSheet menu = Captured(kMenu);
-    EXPECT_EQ(At(menu, 175, 128), kDark);
-    EXPECT_EQ(At(menu, 464, 351), kDark);
-    EXPECT_EQ(At(menu, 174, 128), kWhite);
-    EXPECT_EQ(At(menu, 245, 130), kGreen);
-    EXPECT_EQ(At(menu, 464, 349), kGreen);
-    EXPECT_EQ(At(menu, 215, 142), kBlue);
-    EXPECT_EQ(At(menu, 236, 166), kBlue);
-    EXPECT_EQ(At(menu, 215, 142 + 43 * 4), kDark);
+    EXPECT_EQ(At(menu, 175, 124), kDark);
+    EXPECT_EQ(At(menu, 464, 355), kDark);
+    EXPECT_EQ(At(menu, 174, 124), kWhite);
+    EXPECT_EQ(At(menu, 245, 129), kGreen);
+    EXPECT_EQ(At(menu, 464, 350), kGreen);
+    EXPECT_EQ(At(menu, 215, 135), kBlue);
+    EXPECT_EQ(At(menu, 236, 159), kBlue);
+    EXPECT_EQ(At(menu, 215, 135 + 37 * 5), kDark);
     EXPECT_EQ(At(menu, 80, 400), kWhite);  // no prompt while the menu is open
     const PixelSheet moved = Captured(up);  // the cursor as it stands after this frame's step
-    EXPECT_EQ(At(moved, 215, 142), kDark);
-    EXPECT_EQ(At(moved, 215, 142 + 43 * 4), kBlue);
+    EXPECT_EQ(At(moved, 215, 135), kDark);
+    EXPECT_EQ(At(moved, 215, 135 + 37 * 5), kBlue);
 
     // Closing: the box shrinks back, then the bar; no items or cursor.
     const PixelSheet close0 = Captured(closing);
-    EXPECT_EQ(At(close0, 175, 150), kDark);
-    EXPECT_EQ(At(close0, 175, 149), kWhite);
+    EXPECT_EQ(At(close0, 175, 146), kDark);
+    EXPECT_EQ(At(close0, 175, 145), kWhite);
     EXPECT_EQ(At(close0, 245, 200), kDark);
     EXPECT_EQ(At(Captured(closing + 5), 203, 238), kWhite);   // bar k = 4: 320 -/+ 116
     EXPECT_EQ(At(Captured(closing + 5), 204, 238), kDark);
@@ -207,6 +212,14 @@ TEST_F(ScreensTitle, MusicIsKeptAcrossReturnsAndFadesForAnItem) {
     EXPECT_EQ(RunTitleScreen(), kTitleDemonstration);
     EXPECT_EQ(music.piece, piece);  // the same piece, never restarted
     EXPECT_EQ(piece->plays[0].startSerial, firstStart);
+    EXPECT_EQ(music.state, MusicState::Playing);
+
+    // OPTIONS keeps it playing, so its volume can be heard changing.
+    start = frameCounter;
+    Script({{kPress, "Z"}, {kPress + 1, "-"}, {kMenu + 1, "UP"}, {kMenu + 2, "-"}, {kMenu + 3, "UP"},
+            {kMenu + 4, "-"}, {kMenu + 5, "Z"}, {kMenu + 6, "-"}});
+    EXPECT_EQ(RunTitleScreen(), kTitleOptions);
+    EXPECT_EQ(music.piece, piece);
     EXPECT_EQ(music.state, MusicState::Playing);
 
     start = frameCounter;

@@ -19,6 +19,7 @@ enum class ScreenId : int {
     Browser,
     Config,
     MusicRoom,
+    Options,
     Demonstration,
     StaffRoll,
     Pause,

@@ -1,8 +1,10 @@
 // title_screen.cpp -- the title screen: fade-in, the attract phase with its
-// blinking prompt, the menu panel opening and closing, the five-item menu and
-// the fade-out. Owns its five image handles for the time it runs; the title
-// music belongs to the music player and outlives the screen.
+// blinking prompt, the menu panel opening and closing, the six-item menu and
+// the fade-out. Owns its image handles for the time it runs; the title music
+// belongs to the music player and outlives the screen.
 #include "screens/title_screen.h"
+
+#include <iterator>
 
 #include "screens/menu_cursor.h"
 #include "screens/screen_loop.h"
@@ -12,6 +14,11 @@
 #include "shell/music.h"
 
 namespace {
+
+// The menu's items from the top, as the choices they give.
+constexpr int32_t kMenuChoices[] = {kTitlePlay,     kTitleReplays, kTitleConfiguration,
+                                    kTitleMusicRoom, kTitleOptions, kTitleExit};
+constexpr int32_t kMenuItems = static_cast<int32_t>(std::size(kMenuChoices));
 
 struct TitleImages {
     ImageHandle background = nullptr;
@@ -46,7 +53,7 @@ void DrawBarFrame(const TitleImages& images, int j) {
 
 void DrawPanelFrame(const TitleImages& images, int j) {
     DrawBackground(images, 255);
-    DrawDarkBox(175, 238 - 22 * j, 465, 242 + 22 * j);
+    DrawDarkBox(175, 238 - 23 * j, 465, 242 + 23 * j);
 }
 
 bool OpenPanel(const TitleImages& images) {
@@ -79,16 +86,16 @@ constexpr int32_t kLeft = -2;
 // long, kLeft when the pump says to leave.
 int32_t RunMenu(const TitleImages& images) {
     menuCursor.index = 0;
-    menuCursor.count = 5;
+    menuCursor.count = kMenuItems;
     // Moving the cursor does not restart the count: the menu closes by itself
     // 330 frames after it opened.
     for (int32_t m = 0; m < kMenuFrames; ++m) {
         if (FramePump()) return kLeft;
         DrawBackground(images, 255);
-        DrawDarkBox(175, 128, 465, 352);
-        DrawImageAt(images.items, 245, 130, 255);
+        DrawDarkBox(175, 124, 465, 356);
+        DrawImageAt(images.items, 245, 129, 255);
         MenuStepResult result = StepMenuCursor();
-        DrawImageAt(images.cursor, 215, 142 + 43 * menuCursor.index, 255);
+        DrawImageAt(images.cursor, 215, 135 + 37 * menuCursor.index, 255);
         if (result == kMenuAccepted) return menuCursor.index;
         if (result == kMenuCancelled) return kNoItem;
     }
@@ -108,7 +115,7 @@ int32_t RunTitleScreen() {
     images.background = LoadKeyedImage("data/res/title/title.jpg");
     images.sheet = LoadKeyedImage("data/res/title/menu.png");
     images.prompt = CutCell(images.sheet, 0, 0, 480, 40);
-    images.items = CutCell(images.sheet, 0, 80, 220, 220);
+    images.items = CutCell(images.sheet, 0, 80, 220, 222);
     images.cursor = CutCell(images.sheet, 0, 480, 22, 25);
     // Kept running, not restarted, when the title comes back with its music still on.
     PlayMusic("data/res/title/title.ogg");
@@ -126,9 +133,10 @@ int32_t RunTitleScreen() {
         if (item == kLeft || !ClosePanel(images)) return Leave(images, kTitleInterrupted);
         if (item == kNoItem) continue;  // back to the attract phase, its count from zero
 
-        FadeOutMusic();
+        const int32_t choice = kMenuChoices[item];
+        if (choice != kTitleOptions) FadeOutMusic();
         if (!PumpFrames(15, [&](int32_t i) { DrawBackground(images, 17 * (14 - i)); }))
             return Leave(images, kTitleInterrupted);
-        return Leave(images, item);
+        return Leave(images, choice);
     }
 }

@@ -20,6 +20,7 @@ uint32_t frameCounter = 0;
 uint8_t returnToTitle = 0;
 uint8_t replayAbort = 0;
 uint8_t pauseActive = 0;
+uint8_t pauseKeyTaken = 0;
 int32_t measuredFrameRate = 33;
 
 namespace {
@@ -81,7 +82,7 @@ void PaceFrame() {
 
 bool FramePump() {
     if (returnToTitle || replayAbort) return true;
-    if (IsKeyDown(kKeyEscape)) {
+    if (IsKeyDown(kKeyEscape) && !pauseKeyTaken) {
         if (RunPauseMenu()) Shutdown();
     }
     DrawTransition();

@@ -15,6 +15,7 @@ extern uint32_t frameCounter;       // completed pump calls since start; wraps, 
 extern uint8_t returnToTitle;       // set by the pause menu; every pump call then says "leave"
 extern uint8_t replayAbort;         // set when a viewer cuts a replay short; same effect
 extern uint8_t pauseActive;         // set while the pause menu runs
+extern uint8_t pauseKeyTaken;       // set while a screen takes the pause key as an answer: no pause menu then
 extern int32_t measuredFrameRate;   // frames counted in the last measured second; 33 before the first
 
 constexpr uint32_t kFramePeriodMs = 32;

@@ -20,6 +20,7 @@
 #include "screens/fps_display.h"
 #include "screens/logo_splash.h"
 #include "screens/music_room.h"
+#include "screens/options_screen.h"
 #include "screens/screen_loop.h"
 #include "screens/settings.h"
 #include "screens/system_assets.h"
@@ -113,6 +114,9 @@ void RunShell(const StartSettings& settings) {
                 break;
             case kTitleMusicRoom:
                 RunMusicRoom();
+                break;
+            case kTitleOptions:
+                RunOptionsScreen();
                 break;
             case kTitleExit:
                 Shutdown();

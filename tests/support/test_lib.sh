@@ -83,3 +83,38 @@ find_game_window() {
   done
   return 1
 }
+
+pass() { echo "ok: $1"; passes=$((passes + 1)); }
+fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
+
+# new_root NAME: a game folder of its own under $WORK, printed.
+new_root() {
+  make_root "$BUILD" "$WORK/$1"
+  echo "$WORK/$1"
+}
+
+# run_input NAME ROOT LIMIT CAPTURES -- input-script lines on stdin: a headless
+# run of $GAME with a fixed clock. Sets STATUS and LAST, the last frame
+# presented among CAPTURES (which run up to LIMIT, so that a run going on too
+# long shows too).
+run_input() {
+  local name=$1 root=$2 limit=$3 captures=$4
+  cat >"$WORK/$name.txt"
+  mkdir -p "$WORK/$name"
+  timeout 120 "$GAME" --headless --root "$root" --clock 1700000000 --input "$WORK/$name.txt" \
+    --frames "$limit" --capture "$captures" --capture-dir "$WORK/$name" 2>"$WORK/$name.err"
+  STATUS=$?
+  LAST=$(ls "$WORK/$name" | sed -n 's/^frame-0*\([0-9][0-9]*\)\.png$/\1/p' | sort -n | tail -1)
+}
+
+# expect_end NAME LAST: the run ended normally, and in the frame expected.
+expect_end() {
+  local name=$1 last=$2
+  if [ "$STATUS" -ne 0 ]; then
+    fail "$name: exit status $STATUS ($(head -c 300 "$WORK/$name.err"))"
+  elif [ "$LAST" != "$last" ]; then
+    fail "$name: the last frame presented was ${LAST:-none}, wanted $last"
+  else
+    pass "$name"
+  fi
+}

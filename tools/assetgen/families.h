@@ -27,6 +27,7 @@ void MakeScoreSheet(Workshop& shop);        // score/score.png
 void MakeLogoSplash(Workshop& shop);        // circle/circle.png
 void MakeFrameRateGauge(Workshop& shop);    // fps/fps.png
 void MakeSystemBackground(Workshop& shop);  // system/back.jpg
+void MakeOptionsScreen(Workshop& shop);     // options/back.jpg, options/options.png, options/glyphs.png
 
 // Sounds: the nine game sounds, the three system sounds and the logo jingle.
 void MakeSoundEffects(Workshop& shop);

@@ -59,6 +59,7 @@ std::vector<Job> AllJobs() {
         {"circle", MakeLogoSplash},
         {"fps", MakeFrameRateGauge},
         {"system", MakeSystemBackground},
+        {"options", MakeOptionsScreen},
     };
 }
 

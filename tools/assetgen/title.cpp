@@ -87,10 +87,11 @@ void MakeTitleScreen(Workshop& shop) {
     PaintCursor(promptCell, Frame{48, 20, 1, 0}, 18);
     PaintCursor(promptCell, Frame{432, 20, 1, 180}, 18);
     PlaceCell(shop, sheet, promptCell, 0, 0, "prompt");
-    Canvas items = MakeCanvas(220, 220, Colour{0, 0, 0, 0});
-    for (int k = 0; k < 5; ++k)
+    // Six items 37 pixels apart, so the panel still fits under the game's name.
+    Canvas items = MakeCanvas(220, 222, Colour{0, 0, 0, 0});
+    for (int k = 0; k < 6; ++k)
         DrawLabelFit(items, *shop.fonts, MenuStyle(24), Lookup(shop, captions, "menu." + std::to_string(k)), 2,
-                     24.5f + 43 * k, Align::Left, 216);
+                     18.5f + 37 * k, Align::Left, 216);
     PlaceCell(shop, sheet, items, 0, 80, "items");
     Canvas cursor = MakeCanvas(22, 25, Colour{0, 0, 0, 0});
     PaintCursor(cursor, Frame{10.5f, 12.5f, 1, 0}, 17);

@@ -1,0 +1,454 @@
+// options_screen.cpp -- the options screen: fade-in, the main list of eight
+// rows with their values, the keyboard list of the seven actions with their
+// keys, the wait for a new key, and the fade-out. Owns its backdrop, its two
+// sheets and their cells while it runs; the options belong to the options
+// module, which applies and saves them after every change.
+#include "screens/options_screen.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "options/options.h"
+#include "platform/input_devices.h"
+#include "screens/screen_loop.h"
+#include "screens/system_assets.h"
+#include "shell/draw_helpers.h"
+#include "shell/input.h"
+
+namespace {
+
+constexpr int32_t kFadeFrames = 15;
+
+enum Row : int32_t {
+    kRowMusic,
+    kRowEffects,
+    kRowDisplay,
+    kRowWindowSize,
+    kRowScaling,
+    kRowKeyboard,
+    kRowReset,
+    kRowBack,
+    kRowCount,
+};
+
+// Value captions on the sheet.
+enum ValueCaption : int { kValueFullScreen, kValueWindow, kValueWhole, kValueFill };
+
+// Layout: the rows sit in the backdrop's panel (124 to 404), the values
+// centred in the right-hand column.
+constexpr int kPanelLeft = 56, kPanelRight = 584;
+constexpr int kCursorX = 72, kLabelX = 100;
+constexpr int kValueCentre = 452, kValueWidth = 224;
+constexpr int kArrowLeftX = 326, kArrowRightX = 558;
+int MainRowY(int32_t row) { return 145 + 34 * row; }  // middle of the row
+int KeyRowY(int32_t action) { return 156 + 36 * action; }
+
+// Lettering for key names and numbers: a cell per character '!' to '~', and
+// the columns of each cell its ink takes, so letters are set by their width.
+constexpr int kFirstGlyph = '!', kLastGlyph = '~';
+constexpr int kGlyphCount = kLastGlyph - kFirstGlyph + 1;
+constexpr int kLetterGap = -1;  // neighbours' outlines overlap by a pixel, as in the captions
+
+struct Lettering {
+    ImageHandle cells[kGlyphCount] = {};
+    int inkLeft[kGlyphCount] = {};
+    int inkWidth[kGlyphCount] = {};
+    int space = 0;
+    int height = 0;
+};
+
+struct OptionsImages {
+    std::vector<ImageHandle> owned;  // every handle below, released together
+    ImageHandle background = nullptr;
+    ImageHandle headings[2] = {};  // OPTIONS, KEYBOARD
+    ImageHandle rows[kRowCount] = {};
+    ImageHandle values[4] = {};
+    ImageHandle actions[kActionCount] = {};
+    ImageHandle prompts[kActionCount] = {};  // PRESS A KEY FOR ...
+    ImageHandle hints[2] = {};               // how to keep the old key; the second while Pause is set
+    ImageHandle footers[2] = {};             // main list, keyboard list
+    ImageHandle pipOn = nullptr, pipOff = nullptr, arrowLeft = nullptr, arrowRight = nullptr, cursor = nullptr;
+    Lettering large, small;
+};
+
+ImageHandle Keep(OptionsImages& images, ImageHandle image) {
+    images.owned.push_back(image);
+    return image;
+}
+
+void Release(OptionsImages& images) {
+    for (auto it = images.owned.rbegin(); it != images.owned.rend(); ++it) ReleaseImage(*it);
+    images = {};
+}
+
+// The columns of a cell holding any opaque texel.
+void MeasureInk(ImageHandle cell, int& left, int& width) {
+    left = width = 0;
+    if (!cell) return;
+    int first = cell->width, last = -1;
+    for (int y = 0; y < cell->height; ++y) {
+        const size_t offset = static_cast<size_t>(cell->y + y) * cell->sheet->width + cell->x;
+        const uint32_t* row = cell->sheet->argb.data() + offset;
+        for (int x = 0; x < cell->width; ++x)
+            if (row[x] >> 24) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    }
+    if (last >= first) {
+        left = first;
+        width = last - first + 1;
+    }
+}
+
+void CutLettering(OptionsImages& images, ImageHandle sheet, int y, int width, int height, Lettering& lettering) {
+    for (int i = 0; i < kGlyphCount; ++i) {
+        lettering.cells[i] = Keep(images, CutCell(sheet, width * i, y, width, height));
+        MeasureInk(lettering.cells[i], lettering.inkLeft[i], lettering.inkWidth[i]);
+    }
+    lettering.space = width / 3;
+    lettering.height = height;
+}
+
+void Load(OptionsImages& images) {
+    images.background = Keep(images, LoadKeyedImage("data/res/options/back.jpg"));
+    ImageHandle sheet = Keep(images, LoadKeyedImage("data/res/options/options.png"));
+    for (int k = 0; k < 2; ++k) images.headings[k] = Keep(images, CutCell(sheet, 320 * k, 0, 300, 56));
+    for (int k = 0; k < kRowCount; ++k) images.rows[k] = Keep(images, CutCell(sheet, 0, 60 + 32 * k, 250, 30));
+    for (int k = 0; k < 4; ++k) images.values[k] = Keep(images, CutCell(sheet, 320, 60 + 32 * k, 220, 30));
+    for (int k = 0; k < kActionCount; ++k) {
+        images.actions[k] = Keep(images, CutCell(sheet, 320, 192 + 32 * k, 150, 30));
+        images.prompts[k] = Keep(images, CutCell(sheet, 0, 420 + 38 * k, 520, 36));
+    }
+    for (int k = 0; k < 2; ++k) {
+        images.hints[k] = Keep(images, CutCell(sheet, 0, 690 + 26 * k, 520, 24));
+        images.footers[k] = Keep(images, CutCell(sheet, 0, 744 + 26 * k, 620, 24));
+    }
+    images.pipOn = Keep(images, CutCell(sheet, 540, 192, 14, 20));
+    images.pipOff = Keep(images, CutCell(sheet, 560, 192, 14, 20));
+    images.arrowLeft = Keep(images, CutCell(sheet, 540, 220, 20, 20));
+    images.arrowRight = Keep(images, CutCell(sheet, 562, 220, 20, 20));
+    images.cursor = Keep(images, CutCell(sheet, 540, 250, 22, 25));
+    ImageHandle glyphs = Keep(images, LoadKeyedImage("data/res/options/glyphs.png"));
+    CutLettering(images, glyphs, 0, 26, 30, images.large);
+    CutLettering(images, glyphs, 32, 21, 24, images.small);
+}
+
+// ---------------------------------------------------------------- text
+
+int GlyphIndex(char c) {
+    const int code = static_cast<unsigned char>(c);
+    return code >= kFirstGlyph && code <= kLastGlyph ? code - kFirstGlyph : '?' - kFirstGlyph;
+}
+
+int TextWidth(const Lettering& lettering, const std::string& text) {
+    int width = 0;
+    for (char c : text) width += c == ' ' ? lettering.space : lettering.inkWidth[GlyphIndex(c)] + kLetterGap;
+    return text.empty() ? 0 : width - kLetterGap;
+}
+
+// Sets `text` with the left edge of its ink at x and its cells' tops at y.
+void DrawText(const Lettering& lettering, int x, int y, const std::string& text, int opacity) {
+    for (char c : text) {
+        if (c == ' ') {
+            x += lettering.space;
+            continue;
+        }
+        const int i = GlyphIndex(c);
+        DrawImageAt(lettering.cells[i], static_cast<float>(x - lettering.inkLeft[i]), static_cast<float>(y), opacity);
+        x += lettering.inkWidth[i] + kLetterGap;
+    }
+}
+
+// Centred on (cx, cy) within maxWidth: too long a text ("Keypad Backspace")
+// takes the small lettering, and what still does not fit is cut short with "..".
+void DrawTextFit(const OptionsImages& images, const std::string& text, int cx, int cy, int maxWidth, int opacity) {
+    const Lettering& lettering = TextWidth(images.large, text) <= maxWidth ? images.large : images.small;
+    std::string shown = text;
+    if (TextWidth(lettering, shown) > maxWidth) {
+        while (!shown.empty() && TextWidth(lettering, shown + "..") > maxWidth) shown.pop_back();
+        shown += "..";
+    }
+    DrawText(lettering, cx - TextWidth(lettering, shown) / 2, cy - lettering.height / 2, shown, opacity);
+}
+
+// ---------------------------------------------------------------- the rows
+
+struct Browsing {
+    int32_t row = 0;         // highlighted row of the main list
+    int32_t action = 0;      // highlighted row of the keyboard list
+    bool keyboard = false;   // the keyboard list is open
+    bool waiting = false;    // waiting for the key of `action`
+    bool settling = false;   // keys just changed: nothing is taken until every button is let go
+};
+
+// A change in force at once, and on disk.
+void Commit() {
+    ApplyOptions();
+    SaveOptions();
+}
+
+void CommitDisplay() {
+    NoteDisplayChosen();
+    Commit();
+}
+
+// Up and Down move the cursor over `count` rows, wrapping, with the select sound.
+void MoveCursor(int32_t& index, int32_t count) {
+    if (IsButtonNewlyPressed(kButtonUp)) {
+        PlaySystemSound(systemSounds.select);
+        index = index == 0 ? count - 1 : index - 1;
+    }
+    if (IsButtonNewlyPressed(kButtonDown)) {
+        PlaySystemSound(systemSounds.select);
+        index = index == count - 1 ? 0 : index + 1;
+    }
+}
+
+// Steps `value` by `step` within [low, high]; false when it stays as it was.
+bool StepWithin(int& value, int step, int low, int high) {
+    const int next = std::min(std::max(value + step, low), high);
+    if (next == value) return false;
+    value = next;
+    return true;
+}
+
+bool AnyButtonDown() {
+    for (int b = 0; b < kButtonCount; ++b)
+        if (IsButtonDown(b)) return true;
+    return false;
+}
+
+// One frame of the main list; true when the player leaves the screen.
+bool StepMainList(Browsing& b) {
+    MoveCursor(b.row, kRowCount);
+    const int step = (IsButtonNewlyPressed(kButtonRight) ? 1 : 0) - (IsButtonNewlyPressed(kButtonLeft) ? 1 : 0);
+    const bool shot = IsButtonNewlyPressed(kButtonShot);
+    // Left and Right step a value; the select sound doubles as a sample of the effects volume.
+    bool stepped = false;
+    switch (b.row) {
+        case kRowMusic:
+            if (step != 0 && (stepped = StepWithin(options.musicVolume, step, 0, kMaxVolume))) Commit();
+            break;
+        case kRowEffects:
+            if (step != 0 && (stepped = StepWithin(options.effectsVolume, step, 0, kMaxVolume))) Commit();
+            break;
+        case kRowDisplay:
+        case kRowScaling:
+            if (step != 0 || shot) {
+                if (b.row == kRowDisplay) options.fullscreen = !options.fullscreen;
+                else options.scaling = options.scaling == Scaling::Integer ? Scaling::Fit : Scaling::Integer;
+                PlaySystemSound(shot ? systemSounds.ok : systemSounds.select);
+                CommitDisplay();
+            }
+            break;
+        case kRowWindowSize:
+            if (step != 0 && (stepped = StepWithin(options.windowScale, step, kMinWindowScale, kMaxWindowScale)))
+                CommitDisplay();
+            break;
+        case kRowKeyboard:
+            if (shot) {
+                PlaySystemSound(systemSounds.ok);
+                b.keyboard = true;
+                b.action = 0;
+            }
+            break;
+        case kRowReset:
+            if (shot) {
+                PlaySystemSound(systemSounds.ok);
+                options = DefaultOptions();
+                CommitDisplay();
+                b.settling = true;  // the held Shot key may now be another action's
+            }
+            break;
+        case kRowBack:
+            if (shot) {
+                PlaySystemSound(systemSounds.cancel);
+                return true;
+            }
+            break;
+        default:
+            break;
+    }
+    if (stepped) PlaySystemSound(systemSounds.select);
+    if (!shot && IsButtonNewlyPressed(kButtonSecond)) {
+        PlaySystemSound(systemSounds.cancel);
+        return true;
+    }
+    return false;
+}
+
+// One frame of waiting for a key. Escape and the joypad's Second keep the old
+// key, so no choice can lock the player out; only the Pause action takes Escape.
+void StepWaiting(Browsing& b) {
+    const int key = TakeKeyPress();
+    const bool cancelled = key == 0 ? IsButtonNewlyPressed(kButtonSecond)
+                                    : key == KeyIdFromName("Escape") && b.action != kActionPause;
+    if (key == 0 && !cancelled) return;
+    if (cancelled) {
+        PlaySystemSound(systemSounds.cancel);
+    } else {
+        PlaySystemSound(systemSounds.ok);
+        BindActionKey(options, static_cast<KeyAction>(b.action), key);
+        Commit();
+    }
+    b.waiting = false;
+    b.settling = true;
+}
+
+// One frame of the keyboard list; Second goes back to the main list.
+void StepKeyboardList(Browsing& b) {
+    if (b.waiting) {
+        StepWaiting(b);
+        return;
+    }
+    MoveCursor(b.action, kActionCount);
+    if (IsButtonNewlyPressed(kButtonShot)) {
+        PlaySystemSound(systemSounds.ok);
+        b.waiting = true;
+        TakeKeyPress();  // presses from before the question are no answer
+        pauseKeyTaken = 1;
+    } else if (IsButtonNewlyPressed(kButtonSecond)) {
+        PlaySystemSound(systemSounds.cancel);
+        b.keyboard = false;
+    }
+}
+
+// One frame of input; true when the player leaves the screen.
+bool Step(Browsing& b) {
+    // The pause key that answered (or cancelled) stays out of the pause menu until let go.
+    if (!b.waiting && pauseKeyTaken && !IsKeyDown(kKeyEscape)) pauseKeyTaken = 0;
+    if (b.settling) {
+        if (AnyButtonDown()) return false;
+        b.settling = false;
+    }
+    if (b.keyboard) {
+        StepKeyboardList(b);
+        return false;
+    }
+    return StepMainList(b);
+}
+
+// ---------------------------------------------------------------- drawing
+
+void DrawRowLight(int y) {
+    DrawColourBox(kPanelLeft + 8, y - 16, kPanelRight - 8, y + 16, 90, 150, 255, 48, true);
+}
+
+void DrawValueCaption(const OptionsImages& images, int caption, int y) {
+    DrawImageAt(images.values[caption], kValueCentre - 110, static_cast<float>(y - 15), 255);
+}
+
+void DrawVolume(const OptionsImages& images, int level, int y) {
+    for (int k = 0; k < kMaxVolume; ++k)
+        DrawImageAt(k < level ? images.pipOn : images.pipOff, static_cast<float>(364 + 15 * k),
+                    static_cast<float>(y - 10), 255);
+    const std::string number = std::to_string(level);
+    DrawText(images.large, 548 - TextWidth(images.large, number), y - images.large.height / 2, number, 255);
+}
+
+std::string WindowSizeText(int scale) {
+    return std::to_string(scale) + "x   " + std::to_string(640 * scale) + " x " + std::to_string(480 * scale);
+}
+
+// The arrows either side of the highlighted value, each only where that way still changes it.
+void DrawArrows(const OptionsImages& images, int32_t row, int y) {
+    bool left = true, right = true;
+    if (row == kRowMusic || row == kRowEffects) {
+        const int level = row == kRowMusic ? options.musicVolume : options.effectsVolume;
+        left = level > 0;
+        right = level < kMaxVolume;
+    } else if (row == kRowWindowSize) {
+        left = options.windowScale > kMinWindowScale;
+        right = options.windowScale < kMaxWindowScale;
+    }
+    if (left) DrawImageAt(images.arrowLeft, kArrowLeftX, static_cast<float>(y - 10), 255);
+    if (right) DrawImageAt(images.arrowRight, kArrowRightX, static_cast<float>(y - 10), 255);
+}
+
+void DrawMainList(const OptionsImages& images, const Browsing& b) {
+    DrawImageAt(images.headings[0], 170, 40, 255);
+    DrawRowLight(MainRowY(b.row));
+    for (int32_t row = 0; row < kRowCount; ++row) {
+        const int y = MainRowY(row);
+        DrawImageAt(images.rows[row], kLabelX, static_cast<float>(y - 15), 255);
+        switch (row) {
+            case kRowMusic:
+                DrawVolume(images, options.musicVolume, y);
+                break;
+            case kRowEffects:
+                DrawVolume(images, options.effectsVolume, y);
+                break;
+            case kRowDisplay:
+                DrawValueCaption(images, options.fullscreen ? kValueFullScreen : kValueWindow, y);
+                break;
+            case kRowWindowSize:
+                DrawTextFit(images, WindowSizeText(options.windowScale), kValueCentre, y, kValueWidth, 255);
+                break;
+            case kRowScaling:
+                DrawValueCaption(images, options.scaling == Scaling::Integer ? kValueWhole : kValueFill, y);
+                break;
+            case kRowKeyboard:
+                DrawImageAt(images.arrowRight, kArrowRightX, static_cast<float>(y - 10), 255);  // opens a list
+                break;
+            default:
+                break;
+        }
+    }
+    if (b.row <= kRowScaling) DrawArrows(images, b.row, MainRowY(b.row));
+    DrawImageAt(images.cursor, kCursorX, static_cast<float>(MainRowY(b.row) - 12), 255);
+    DrawImageAt(images.footers[0], 10, 416, 255);
+}
+
+void DrawKeyboardList(const OptionsImages& images, const Browsing& b) {
+    DrawImageAt(images.headings[1], 170, 40, 255);
+    DrawRowLight(KeyRowY(b.action));
+    for (int32_t action = 0; action < kActionCount; ++action) {
+        const int y = KeyRowY(action);
+        DrawImageAt(images.actions[action], kLabelX, static_cast<float>(y - 15), 255);
+        std::string name = KeyNameOf(options.keys[action]);
+        if (name.empty()) name = "-";
+        // The key being replaced blinks while the new one is awaited.
+        const bool dim = b.waiting && action == b.action && frameCounter / 8 % 2 == 1;
+        DrawTextFit(images, name, kValueCentre, y, kValueWidth, dim ? 70 : 255);
+    }
+    DrawImageAt(images.cursor, kCursorX, static_cast<float>(KeyRowY(b.action) - 12), 255);
+    if (b.waiting) {
+        DrawImageAt(images.prompts[b.action], 60, 408, 255);
+        DrawImageAt(images.hints[b.action == kActionPause ? 1 : 0], 60, 446, 255);
+    } else {
+        DrawImageAt(images.footers[1], 10, 416, 255);
+    }
+}
+
+// The whole picture; `dark` (0 ... 255) lays black over it for the fades.
+void DrawScreen(const OptionsImages& images, const Browsing& b, int dark) {
+    DrawImageAt(images.background, 0, 0, 255);
+    if (b.keyboard) DrawKeyboardList(images, b);
+    else DrawMainList(images, b);
+    if (dark > 0) DrawColourBox(0, 0, 640, 480, 0, 0, 0, dark, true);
+}
+
+void RunScreen(const OptionsImages& images) {
+    Browsing b;
+    if (!PumpFrames(kFadeFrames, [&](int32_t i) { DrawScreen(images, b, 255 - 17 * i); })) return;
+    for (;;) {
+        if (FramePump()) return;
+        const bool leave = Step(b);
+        DrawScreen(images, b, 0);
+        if (leave) break;
+    }
+    PumpFrames(kFadeFrames, [&](int32_t i) { DrawScreen(images, b, 17 * (i + 1)); });
+}
+
+}  // namespace
+
+void RunOptionsScreen() {
+    activeScreen = ScreenId::Options;
+    OptionsImages images;
+    Load(images);
+    RunScreen(images);
+    pauseKeyTaken = 0;
+    Release(images);
+}

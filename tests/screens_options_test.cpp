@@ -1,0 +1,320 @@
+// screens_options_test.cpp -- the options screen: its rows and their values,
+// the keys chosen on the keyboard list (swapped, never doubled; Escape and the
+// joypad's Second keep the old key, except that Pause takes Escape), a return
+// to the defaults, every change in force and saved at once, and key names
+// that always fit their column.
+#include <fstream>
+#include <sstream>
+
+#include "options/options.h"
+#include "screens/options_screen.h"
+#include "screens_fixture.h"
+
+namespace {
+
+// The screen fades in for 15 frames and takes keys from its frame 15 on.
+constexpr uint32_t kFirstKeys = 15;
+constexpr uint32_t kFadeOut = 15;
+
+constexpr Rgb kLarge = kWhite, kSmall = kCyan;
+
+// Keys held together for some frames, then let go for one.
+struct Tap {
+    Tap(const char* keys, uint32_t held = 1) : keys(keys), held(held) {}
+    std::string keys;
+    uint32_t held;
+};
+using Taps = std::vector<Tap>;
+
+struct ScreensOptions : ScreensFixture {
+    void SetUp() override {
+        ScreensFixture::SetUp();
+        WritePicture("data/res/options/back.jpg", 640, 480, kBlack, {});
+        WritePicture("data/res/options/options.png", 640, 800, kMagenta,
+                     {{320, 60, 220, 30, kBlue},     // FULL SCREEN
+                      {320, 92, 220, 30, kYellow},   // WINDOW
+                      {540, 192, 14, 20, kRed},      // a lit volume pip
+                      {560, 192, 14, 20, kGreen}});  // an empty one
+        // Every character of the large lettering is a white block 24 wide,
+        // of the small one a cyan block 19 wide.
+        std::vector<Patch> glyphs;
+        for (int i = 0; i < 94; ++i) {
+            glyphs.push_back({26 * i + 1, 5, 24, 20, kLarge});
+            glyphs.push_back({21 * i + 1, 36, 19, 16, kSmall});
+        }
+        WritePicture("data/res/options/glyphs.png", 2444, 58, kMagenta, glyphs);
+        SetOptionsFile("");
+        options = DefaultOptions();
+        ApplyOptions();
+    }
+    void TearDown() override {
+        SetOptionsFile("");
+        NoteDisplayChosen();  // drops a display given for the run
+        options = DefaultOptions();
+        ApplyOptions();
+        pauseKeyTaken = 0;
+        ScreensFixture::TearDown();
+    }
+
+    // The taps one after another from the screen's first frame that takes
+    // keys. Returns the frame in which the last one starts.
+    uint32_t Press(const Taps& taps) {
+        std::vector<std::pair<uint32_t, std::string>> lines;
+        uint32_t frame = kFirstKeys, last = frame;
+        for (const Tap& tap : taps) {
+            lines.push_back({frame, tap.keys});
+            lines.push_back({frame + tap.held, ""});
+            last = frame;
+            frame += tap.held + 1;
+        }
+        // Long after the screen should have left, the joypad's Second (which
+        // leaves, goes back or keeps the old key), at first with Escape (which
+        // keeps the old key too; a pause menu it opens, a later Second
+        // closes): a screen that fails to leave fails its frame count
+        // instead of hanging the test.
+        for (uint32_t k = 0; k < 8; ++k) {
+            lines.push_back({frame + kFadeOut + 5 + 2 * k, k < 4 ? "ESC PAD5" : "PAD5"});
+            lines.push_back({frame + kFadeOut + 6 + 2 * k, ""});
+        }
+        Script(lines);
+        return last;
+    }
+};
+
+Taps Repeat(const char* keys, int times) { return Taps(static_cast<size_t>(times), Tap(keys)); }
+
+Taps Join(std::initializer_list<Taps> parts) {
+    Taps all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+int Key(const char* name) { return KeyIdFromName(name); }
+
+std::string FileText(const char* path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// From the main list's first row: the keyboard list, its cursor on the action.
+Taps ToAction(KeyAction action) {
+    return Join({Repeat("DOWN", 5), {"Z"}, Repeat("DOWN", action)});
+}
+
+}  // namespace
+
+TEST_F(ScreensOptions, RowsChangeTheirValuesAndTheLastTapLeaves) {
+    const struct {
+        const char* name;
+        Taps taps;  // the last one leaves the screen
+        int music, effects;
+        bool fullscreen;
+        int windowScale;
+        Scaling scaling;
+    } cases[] = {
+        {"Second leaves at once", {"X"}, 10, 10, true, 2, Scaling::Integer},
+        {"Left lowers the music volume", {"LEFT", "X"}, 9, 10, true, 2, Scaling::Integer},
+        {"the volumes stop at 10 and at 0", Join({{"RIGHT", "DOWN"}, Repeat("LEFT", 11), {"X"}}), 10, 0, true, 2,
+         Scaling::Integer},
+        {"Up on the first row wraps to BACK", {"UP", "Z"}, 10, 10, true, 2, Scaling::Integer},
+        {"Down on BACK wraps to the first row", Join({Repeat("DOWN", 8), {"LEFT", "X"}}), 9, 10, true, 2,
+         Scaling::Integer},
+        {"Right, Left and Shot each toggle the display", {"DOWN", "DOWN", "RIGHT", "LEFT", "Z", "X"}, 10, 10, false, 2,
+         Scaling::Integer},
+        {"the window size stops at 1", Join({Repeat("DOWN", 3), Repeat("LEFT", 3), {"X"}}), 10, 10, true, 1,
+         Scaling::Integer},
+        {"the window size stops at 8", Join({Repeat("DOWN", 3), Repeat("RIGHT", 8), {"X"}}), 10, 10, true, 8,
+         Scaling::Integer},
+        {"Right toggles the scaling", Join({Repeat("DOWN", 4), {"RIGHT", "X"}}), 10, 10, true, 2, Scaling::Fit},
+        {"Left and Shot toggle it back and forth", Join({Repeat("DOWN", 4), {"LEFT", "Z", "Z", "X"}}), 10, 10, true,
+         2, Scaling::Fit},
+        {"Second on the keyboard list goes back to the main list",
+         Join({ToAction(kActionUp), {"X", "DOWN", "DOWN", "DOWN", "LEFT", "X"}}), 9, 10, true, 2, Scaling::Integer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        options = DefaultOptions();
+        ApplyOptions();
+        start = frameCounter;
+        const uint32_t last = Press(c.taps);
+        RunOptionsScreen();
+        EXPECT_EQ(FramesRun(), last + 1 + kFadeOut);
+        EXPECT_EQ(options.musicVolume, c.music);
+        EXPECT_EQ(options.effectsVolume, c.effects);
+        EXPECT_EQ(options.fullscreen, c.fullscreen);
+        EXPECT_EQ(options.windowScale, c.windowScale);
+        EXPECT_EQ(options.scaling, c.scaling);
+    }
+}
+
+TEST_F(ScreensOptions, KeysAreSwappedNeverDoubledAndEscapeCannotLockThePlayerOut) {
+    const struct {
+        const char* name;
+        Taps taps;
+        const char* keys[kActionCount];  // Up, Down, Left, Right, Shot, Second, Pause afterwards
+    } cases[] = {
+        {"a free key for Shot, held: it asks nothing more until let go",
+         Join({ToAction(kActionShot), {"Z", {"SPACE", 4}, "X", "X"}}),
+         {"Up", "Down", "Left", "Right", "Space", "X", "Escape"}},
+        {"Second's key for Shot swaps the two, in force at once",
+         Join({ToAction(kActionShot), {"Z", "X", "Z", "Z"}}),
+         {"Up", "Down", "Left", "Right", "X", "Z", "Escape"}},
+        {"Escape keeps Shot's key, and opens no pause menu while held",
+         Join({ToAction(kActionShot), {"Z", {"ESC", 4}, "X", "X"}}),
+         {"Up", "Down", "Left", "Right", "Z", "X", "Escape"}},
+        {"the joypad's Second keeps Shot's key",
+         Join({ToAction(kActionShot), {"Z", "PAD5", "X", "X"}}),
+         {"Up", "Down", "Left", "Right", "Z", "X", "Escape"}},
+        {"Up on the first action wraps to Pause, which takes Q, then Escape again",
+         Join({ToAction(kActionUp), {"UP", "Z", {"Q", 3}, "Z", {"ESC", 4}, "X", "X"}}),
+         {"Up", "Down", "Left", "Right", "Z", "X", "Escape"}},
+        {"with Pause on Q, Escape still keeps Shot's key",
+         Join({ToAction(kActionPause), {"Z", "Q", "UP", "UP", "Z", "ESC", "X", "X"}}),
+         {"Up", "Down", "Left", "Right", "Z", "X", "Q"}},
+        {"the joypad's Second keeps Pause's key",
+         Join({ToAction(kActionPause), {"Z", "PAD5", "X", "X"}}),
+         {"Up", "Down", "Left", "Right", "Z", "X", "Escape"}},
+        {"a key for Down moves the cursor from then on",
+         Join({ToAction(kActionDown), {"Z", "S", "S", "Z", "Q", "X", "X"}}),
+         {"Up", "S", "Q", "Right", "Z", "X", "Escape"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        options = DefaultOptions();
+        ApplyOptions();
+        start = frameCounter;
+        const uint32_t last = Press(c.taps);
+        RunOptionsScreen();
+        // A pause menu opened by the way would have eaten taps and frames.
+        EXPECT_EQ(FramesRun(), last + 1 + kFadeOut);
+        for (int a = 0; a < kActionCount; ++a) EXPECT_EQ(options.keys[a], Key(c.keys[a])) << ActionLabel(KeyAction(a));
+        EXPECT_EQ(pauseKeyTaken, 0);
+    }
+}
+
+TEST_F(ScreensOptions, EscapeOpensThePauseMenuAgainOnceTheKeyIsChosen) {
+    Press(Join({ToAction(kActionShot), {"Z", {"SPACE", 3}, "ESC", "DOWN", "SPACE"}}));  // Space is Shot now
+    RunOptionsScreen();
+    EXPECT_EQ(options.keys[kActionShot], Key("Space"));
+    EXPECT_EQ(returnToTitle, 1);  // "to title" chosen in the pause menu
+    returnToTitle = 0;
+}
+
+TEST_F(ScreensOptions, EveryChangeIsSavedAtOnce) {
+    SetOptionsFile("settings.ini");
+    // A window for this run from the command line: not saved, until the
+    // player changes the display on the screen.
+    OverrideDisplayForRun(true, false, false, 0);
+    Press({"LEFT", "X"});
+    RunOptionsScreen();
+    std::string text = FileText("settings.ini");
+    EXPECT_NE(text.find("music_volume = 9\n"), std::string::npos);
+    EXPECT_NE(text.find("fullscreen = yes\n"), std::string::npos);
+
+    start = frameCounter;
+    Press({"DOWN", "DOWN", "DOWN", "RIGHT", "X"});
+    RunOptionsScreen();
+    text = FileText("settings.ini");
+    EXPECT_NE(text.find("window_scale = 3\n"), std::string::npos);
+    EXPECT_NE(text.find("fullscreen = no\n"), std::string::npos);
+}
+
+TEST_F(ScreensOptions, ResetToDefaults) {
+    SetOptionsFile("settings.ini");
+    options.musicVolume = 3;
+    options.effectsVolume = 4;
+    options.fullscreen = false;
+    options.windowScale = 5;
+    options.scaling = Scaling::Fit;
+    BindActionKey(options, kActionShot, Key("X"));  // and Second on Z
+    ApplyOptions();
+
+    // Shot (X) held on RESET TO DEFAULTS: X is Second again, and leaves only when pressed anew.
+    const uint32_t last = Press({"UP", "UP", {"X", 3}, "X"});
+    RunOptionsScreen();
+    EXPECT_EQ(FramesRun(), last + 1 + kFadeOut);
+    const Options defaults = DefaultOptions();
+    EXPECT_EQ(options.musicVolume, defaults.musicVolume);
+    EXPECT_EQ(options.effectsVolume, defaults.effectsVolume);
+    EXPECT_EQ(options.fullscreen, defaults.fullscreen);
+    EXPECT_EQ(options.windowScale, defaults.windowScale);
+    EXPECT_EQ(options.scaling, defaults.scaling);
+    for (int a = 0; a < kActionCount; ++a) EXPECT_EQ(options.keys[a], defaults.keys[a]);
+    const std::string text = FileText("settings.ini");
+    for (const char* line : {"music_volume = 10\n", "fullscreen = yes\n", "window_scale = 2\n", "scaling = integer\n",
+                             "key_shot = Z\n", "key_second = X\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
+TEST_F(ScreensOptions, EffectsVolumeSoundsASampleOnEachChange) {
+    // Down, Right at the top (no change, no sound), Left, Second.
+    Press({"DOWN", "RIGHT", "LEFT", "X"});
+    const uint64_t before = LatestPlay();
+    RunOptionsScreen();
+    EXPECT_EQ(options.effectsVolume, 9);
+    EXPECT_EQ(PlaysSince(systemSounds.select, before), 2);  // the move and the change
+    EXPECT_EQ(PlaysSince(systemSounds.cancel, before), 1);
+}
+
+TEST_F(ScreensOptions, ValuesShowAndKeyNamesFitTheirColumn) {
+    options.musicVolume = 7;
+    BindActionKey(options, kActionPause, Key("Keypad MemSubtract"));
+    ApplyOptions();
+    // Toggle the display, then open the keyboard list.
+    const uint32_t toggled = kFirstKeys + 4;
+    // The frame after the Shot that opens the list (the last two taps leave).
+    const uint32_t keyboard = Press(Join({{"DOWN", "DOWN", "RIGHT", "UP", "UP"}, ToAction(kActionUp), {"X", "X"}})) - 3;
+    CaptureFrames({kFirstKeys, toggled, keyboard});
+
+    RunOptionsScreen();
+    const PixelSheet first = Captured(kFirstKeys), windowed = Captured(toggled), keys = Captured(keyboard);
+    // Music volume 7: seven lit pips and three empty ones on the first row (its middle at y 145).
+    for (int k = 0; k < 10; ++k) EXPECT_EQ(At(first, 364 + 15 * k + 7, 145), k < 7 ? kRed : kGreen) << "pip " << k;
+    // The display row (y 213) shows FULL SCREEN, then WINDOW.
+    EXPECT_EQ(At(first, 452, 213), kBlue);
+    EXPECT_EQ(At(windowed, 452, 213), kYellow);
+
+    // A short name in the large lettering, centred on the value column.
+    EXPECT_EQ(At(keys, 452, 156), kLarge);
+    // An 18-letter name takes the small lettering and stays within 340 ... 564.
+    int shown = 0;
+    for (int x = 0; x < 640; ++x) {
+        const Rgb c = At(keys, x, 372);
+        EXPECT_NE(c, kLarge) << x;
+        if (c != kSmall) continue;
+        ++shown;
+        EXPECT_GE(x, 340);
+        EXPECT_LE(x, 564);
+    }
+    EXPECT_GT(shown, 150);
+}
+
+TEST_F(ScreensOptions, LetsGoOfEverythingOnEveryWayOut) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<uint32_t, std::string>> script;
+    } cases[] = {
+        {"Second", {{kFirstKeys, "X"}, {kFirstKeys + 1, "-"}}},
+        {"return to the title from the pause menu, which Escape opens on the lists",
+         {{kFirstKeys, "ESC"}, {kFirstKeys + 1, "-"}, {kFirstKeys + 3, "DOWN"}, {kFirstKeys + 4, "-"},
+          {kFirstKeys + 5, "Z"}, {kFirstKeys + 6, "-"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto runOnce = [&] {
+            returnToTitle = 0;
+            start = frameCounter;
+            Script(c.script);
+            RunOptionsScreen();
+            EXPECT_LT(FramesRun(), kFirstKeys + 30);  // ended by the script, not by the safety taps
+        };
+        runOnce();  // first loads may fill caches that stay
+        const size_t heapBefore = HeapInUse();
+        runOnce();
+        const long long grown = static_cast<long long>(HeapInUse()) - static_cast<long long>(heapBefore);
+        EXPECT_LT(grown, 300 * 1024) << "bytes still held after the screen";
+    }
+    returnToTitle = 0;
+}
