@@ -22,9 +22,9 @@ here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(dirname "$here")"
 out="${FUZZ_BUILD:-/tmp/zorvatto-fuzz}"
 cxx="${CXX_FUZZ:-clang++-14}"
-targets_all=(archive_open decompress roundtrip stage_script protected_file media)
+targets_all=(archive_open decompress roundtrip stage_script protected_file media settings)
 archive_targets=(archive_open decompress roundtrip)
-core_targets=(stage_script protected_file media)
+core_targets=(stage_script protected_file media settings)
 mkdir -p "$out"
 
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -I"$repo/src"

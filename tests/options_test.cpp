@@ -111,13 +111,15 @@ TEST(OptionsTest, WritingBackKeepsThePlayersLinesAndAddsTheRest) {
         "\n"
         "# keys for my left hand\n"
         "key_shot = Z\n"
-        "mystery = 4\n";
+        "mystery = 4\n"
+        "key_shot = X\n";  // a repeated line must not bring an old key back
     Options values = DefaultOptions();
     values.musicVolume = 4;
     BindActionKey(values, kActionShot, KeyIdFromName("Left Shift"));
     const std::string text = FormatOptions(values, previous);
     const std::string kept =
-        "# my settings\nmusic_volume = 4\n\n# keys for my left hand\nkey_shot = Left Shift\nmystery = 4\n";
+        "# my settings\nmusic_volume = 4\n\n# keys for my left hand\nkey_shot = Left Shift\nmystery = 4\n"
+        "key_shot = Left Shift\n";
     EXPECT_EQ(text.substr(0, kept.size()), kept);
     EXPECT_EQ(ValueIn(text, "fullscreen"), "yes");
     EXPECT_EQ(ValueIn(text, "key_pause"), "Escape");

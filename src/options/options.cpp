@@ -175,8 +175,10 @@ std::string FormatOptions(const Options& values, const std::string& previous) {
         const size_t equals = line.find('=');
         if (!line.empty() && line[0] != '#' && equals != std::string::npos) {
             const std::string key = Trim(line.substr(0, equals));
+            // Every line of a known setting gets the value, so a repeated line never
+            // brings an old value back at the next start.
             for (size_t k = 0; k < std::size(kSettingOrder); ++k) {
-                if (key != kSettingOrder[k] || written[k]) continue;
+                if (key != kSettingOrder[k]) continue;
                 raw = key + " = " + ValueOf(values, key);
                 written[k] = true;
             }

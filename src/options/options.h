@@ -48,8 +48,8 @@ const char* ActionLabel(KeyAction action);
 // line is refused the same way.
 Options ParseOptions(const std::string& text, const std::string& fileName, std::vector<std::string>& warnings);
 // The settings text for `values`: the lines of `previous` are kept in order
-// with their comments, each known key's value rewritten in place; keys it
-// lacks are added at the end.
+// with their comments, each line of a known key rewritten in place with its
+// value; keys it lacks are added at the end.
 std::string FormatOptions(const Options& values, const std::string& previous);
 
 // Gives `action` the key `keyId`; an action that had that key takes the
