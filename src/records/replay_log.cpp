@@ -176,6 +176,15 @@ uint32_t NextReplayMask() {
     return static_cast<uint32_t>(replayLog.lastLoggedMask);
 }
 
+void LogFrameMask(uint32_t mask) {
+    if (!replayLog.recording) return;
+    if (static_cast<int32_t>(mask) != replayLog.lastLoggedMask) {
+        AppendReplayRecord(replayLog.frameCounter, mask);
+        replayLog.lastLoggedMask = static_cast<int32_t>(mask);
+    }
+    ++replayLog.frameCounter;
+}
+
 void AppendReplayRecord(uint32_t frame, uint32_t mask) {
     if (!records) return;
     ReplayRecord record{frame, mask};

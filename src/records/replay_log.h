@@ -51,5 +51,8 @@ void ReleaseReplays();
 uint32_t NextReplayMask();
 // Logs a change of the button mask and counts it for the current game.
 void AppendReplayRecord(uint32_t frame, uint32_t mask);
+// One unpaused frame's mask: while recording, logged when it changed, and the
+// replay frame counter advances.
+void LogFrameMask(uint32_t mask);
 // The "replay" or "demo" sign while a replay plays; called by the frame pump.
 void DrawReplayIndicator();

@@ -7,9 +7,6 @@
 #include "platform/display.h"
 #include "platform/input_devices.h"
 #include "platform/sound.h"
-#include "records/replay_log.h"
-#include "screens/fps_display.h"
-#include "screens/pause_menu.h"
 #include "shell/input.h"
 #include "shell/music.h"
 #include "shell/run_stats.h"
@@ -31,6 +28,7 @@ uint32_t secondStart = 0;
 int32_t framesThisSecond = 0;
 
 PumpRunOptions runOptions;
+PumpHooks pumpHooks;
 
 void CaptureIfAsked() {
     for (const FrameRange& range : runOptions.captures) {
@@ -47,6 +45,8 @@ void CaptureIfAsked() {
 }  // namespace
 
 void SetPumpRunOptions(PumpRunOptions options) { runOptions = std::move(options); }
+
+void SetPumpHooks(const PumpHooks& hooks) { pumpHooks = hooks; }
 
 void ResetPacing() {
     pacingStarted = false;
@@ -82,12 +82,12 @@ void PaceFrame() {
 
 bool FramePump() {
     if (returnToTitle || replayAbort) return true;
-    if (IsKeyDown(kKeyEscape) && !pauseKeyTaken) {
-        if (RunPauseMenu()) Shutdown();
+    if (IsKeyDown(kKeyEscape) && !pauseKeyTaken && pumpHooks.runPauseMenu) {
+        if (pumpHooks.runPauseMenu()) Shutdown();
     }
     DrawTransition();
-    DrawReplayIndicator();
-    DrawFrameRate();
+    for (void (*draw)() : pumpHooks.drawOverlays)
+        if (draw) draw();
     PrepareFrame();  // the costly part of showing it, before the wait, so frames show evenly
     PaceFrame();
     PresentFrame();

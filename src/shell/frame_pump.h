@@ -29,6 +29,15 @@ struct PumpRunOptions {
 };
 void SetPumpRunOptions(PumpRunOptions options);
 
+// What the screens above hang on the pump, so that it needs none of them:
+// the pause menu (returns true when the player quits) and what draws over
+// every frame, in order (the replay sign, then the frame-rate gauge).
+struct PumpHooks {
+    bool (*runPauseMenu)() = nullptr;
+    void (*drawOverlays[2])() = {nullptr, nullptr};
+};
+void SetPumpHooks(const PumpHooks& hooks);
+
 // True tells the calling screen to leave at once, without drawing.
 bool FramePump();
 // Sleeps out the rest of the frame's slot and measures the frame rate.

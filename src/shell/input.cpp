@@ -1,9 +1,7 @@
 // input.cpp -- the input step: devices or replay into press states, and the replay log.
 #include "shell/input.h"
 
-#include "game/autopilot.h"
 #include "platform/input_devices.h"
-#include "records/replay_log.h"
 #include "shell/frame_pump.h"
 
 uint8_t pressState[kButtonCount] = {};
@@ -13,19 +11,25 @@ namespace {
 
 constexpr int kButtonKeys[kButtonCount] = {kKeyDown, kKeyLeft, kKeyRight, kKeyUp, kKeyZ, kKeyX};
 
+InputHooks inputHooks;
+
+bool Asks(bool (*hook)()) { return hook && hook(); }
+
 }  // namespace
+
+void SetInputHooks(const InputHooks& hooks) { inputHooks = hooks; }
 
 bool IsPadBitSet(uint32_t padState, int32_t bit) {
     return bit >= 0 && bit <= 31 && ((padState >> bit) & 1u);
 }
 
 void InputStep() {
-    const bool replaying = replayLog.playback && !pauseActive;
+    const bool replaying = Asks(inputHooks.replayPlaying) && !pauseActive;
     uint32_t replayedMask = 0;
-    if (replaying) replayedMask = NextReplayMask();
-    // Autopilot hook: while it flies and no replay plays, its mask stands in for the devices.
-    const bool piloted = autopilotOn && !replaying && !pauseActive;
-    const uint32_t pilotMask = piloted ? AutopilotMask() : 0u;
+    if (replaying) replayedMask = inputHooks.nextReplayMask();
+    // While the autopilot flies and no replay plays, its mask stands in for the devices.
+    const bool piloted = Asks(inputHooks.pilotFlying) && !replaying && !pauseActive;
+    const uint32_t pilotMask = piloted ? inputHooks.pilotMask() : 0u;
 
     const uint32_t pad = JoypadState(1);
     uint32_t mask = 0;
@@ -50,15 +54,9 @@ void InputStep() {
         // The viewer holds Shot: after the first 30 frames this cuts the replay
         // short; in every case Shot reads as newly pressed, so the held key is
         // not taken as a fresh press by the screen that follows.
-        if (replayLog.frameCounter >= 30) replayAbort = 1;
+        if (inputHooks.replayFrames() >= 30) replayAbort = 1;
         pressState[kButtonShot] = kNewlyPressed;
     }
 
-    if (replayLog.recording && !pauseActive) {
-        if (static_cast<int32_t>(mask) != replayLog.lastLoggedMask) {
-            AppendReplayRecord(replayLog.frameCounter, mask);
-            replayLog.lastLoggedMask = static_cast<int32_t>(mask);
-        }
-        ++replayLog.frameCounter;
-    }
+    if (!pauseActive && inputHooks.logMask) inputHooks.logMask(mask);
 }

@@ -13,6 +13,22 @@ enum PressState : uint8_t { kReleased = 0, kNewlyPressed = 1, kHeld = 2 };
 extern uint8_t pressState[kButtonCount];   // per button, kept across screens
 extern int32_t joypadBits[kButtonCount];   // joypad bit of each button; Shot and Second come from the settings
 
+// Where a frame's buttons come from when not from the devices, and where
+// they go: set by the records and the game, so the input step needs neither.
+struct InputHooks {
+    // A replay playing: its mask for this frame (advancing it), and how many
+    // frames it has run (the viewer's Shot cuts it short from 30 on).
+    bool (*replayPlaying)() = nullptr;
+    uint32_t (*nextReplayMask)() = nullptr;
+    uint32_t (*replayFrames)() = nullptr;
+    // The autopilot flying: its mask for this frame.
+    bool (*pilotFlying)() = nullptr;
+    uint32_t (*pilotMask)() = nullptr;
+    // Every unpaused frame's mask, for a recording.
+    void (*logMask)(uint32_t mask) = nullptr;
+};
+void SetInputHooks(const InputHooks& hooks);
+
 // One frame of input; called by the frame pump only.
 void InputStep();
 

@@ -21,11 +21,13 @@
 #include "screens/logo_splash.h"
 #include "screens/music_room.h"
 #include "screens/options_screen.h"
+#include "screens/pause_menu.h"
 #include "screens/screen_loop.h"
 #include "screens/settings.h"
 #include "screens/system_assets.h"
 #include "screens/title_screen.h"
 #include "shell/frame_pump.h"
+#include "shell/input.h"
 #include "shell/shutdown.h"
 
 namespace {
@@ -52,7 +54,24 @@ void ClearToBlack() {
 
 }  // namespace
 
+void ConnectPumpAndInput() {
+    PumpHooks pump;
+    pump.runPauseMenu = RunPauseMenu;
+    pump.drawOverlays[0] = DrawReplayIndicator;
+    pump.drawOverlays[1] = DrawFrameRate;
+    SetPumpHooks(pump);
+    InputHooks input;
+    input.replayPlaying = [] { return replayLog.playback != 0; };
+    input.nextReplayMask = NextReplayMask;
+    input.replayFrames = [] { return replayLog.frameCounter; };
+    input.pilotFlying = [] { return autopilotOn; };
+    input.pilotMask = AutopilotMask;
+    input.logMask = LogFrameMask;
+    SetInputHooks(input);
+}
+
 void StartUp(const StartSettings& settings) {
+    ConnectPumpAndInput();
     std::string error;
     // The save folder comes first: its lock refuses a second copy on the same saves.
     if (!OpenSaveFolder(error)) FailAndShutdown(error);

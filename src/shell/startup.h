@@ -18,5 +18,9 @@ struct StartSettings {
 // Opens the display and sound, checks the data folder and loads what every
 // screen shares. On any failure it ends the program (status 1, one line on stderr).
 void StartUp(const StartSettings& settings);
+// Hangs the pause menu, the replay sign, the frame-rate gauge, the replays and
+// the autopilot on the frame pump and the input step. StartUp does it; tests
+// that pump frames without starting up do it themselves.
+void ConnectPumpAndInput();
 // Start-up, then the screens, forever; leaves only through Shutdown.
 [[noreturn]] void RunShell(const StartSettings& settings);
