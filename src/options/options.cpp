@@ -96,7 +96,6 @@ Options DefaultOptions() {
     return values;
 }
 
-const char* ActionSettingName(KeyAction action) { return kActions[action].setting; }
 const char* ActionLabel(KeyAction action) { return kActions[action].label; }
 
 void BindActionKey(Options& values, KeyAction action, int keyId) {

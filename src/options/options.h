@@ -38,8 +38,7 @@ struct Options {
 extern Options options;  // the options in force
 
 Options DefaultOptions();
-// The settings-file key of an action ("key_shot") and the words used for it on screen ("Shot").
-const char* ActionSettingName(KeyAction action);
+// The words used on screen for an action ("Shot").
 const char* ActionLabel(KeyAction action);
 
 // Reads settings text. Each bad line (no '=', unknown key, bad or out-of-range

@@ -2,7 +2,6 @@
 // copying the saves an earlier version left beside the program.
 #include "paths/game_paths.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -152,9 +150,8 @@ int CopyOldSaves(const std::string& from, const std::string& to, std::string& er
         if (IsSaveFileName(name) && entry.is_regular_file(fsError)) names.push_back(name);
     }
     // The table last: until it is there, a later start tries the copy again.
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return (a == "sd.am") < (b == "sd.am") || ((a == "sd.am") == (b == "sd.am") && a < b);
-    });
+    std::sort(names.begin(), names.end());
+    std::stable_partition(names.begin(), names.end(), [](const std::string& name) { return name != "sd.am"; });
     int copied = 0;
     for (const std::string& name : names) {
         const fs::path target = fs::path(to) / name;

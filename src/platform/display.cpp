@@ -223,8 +223,6 @@ void SetDisplayMode(bool fullScreen, int windowScale, bool fitScaling) {
     UpdatePointer();
 }
 
-bool IsFullScreen() { return fullScreenNow; }
-
 void SetDisplayModeHook(void (*hook)(bool fullScreen)) { displayModeHook = hook; }
 
 void CloseDisplay() {

@@ -1,13 +1,8 @@
 // protected_file.cpp -- writing and checking the scrambled, checksummed save container.
 #include "records/protected_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "build_settings.h"
