@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "export/video_encoder.h"
 #include "game/game_trace.h"
 #include "options/options.h"
 #include "paths/game_paths.h"
@@ -46,6 +47,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    const bool exporting = !commandLine.exportReplay.empty();
+    ExportFormat exportFormat = ExportFormat::Mp4;
+    if (exporting && !ExportFormatForPath(commandLine.exportOut, exportFormat))
+        return Fail(2, "cannot export to " + commandLine.exportOut + ": name it " + SupportedExportExtensions());
+
     // Paths given on the command line are relative to where the game was started.
     std::error_code fsError;
     fs::path captureDir = fs::absolute(commandLine.captureDir, fsError);
@@ -78,27 +84,42 @@ int main(int argc, char** argv) {
     // Paths of the command line are the player's, relative to where the game was started.
     const std::string replayPath =
         commandLine.replayFile.empty() ? std::string() : fs::absolute(commandLine.replayFile, fsError).string();
+    const std::string exportReplayPath = exporting ? fs::absolute(commandLine.exportReplay, fsError).string() : "";
+    const std::string exportOutPath = exporting ? fs::absolute(commandLine.exportOut, fsError).string() : "";
     // The game reads its resources by paths relative to the folder that holds data/res.
     if (chdir(gamePaths.resourceRoot.c_str()) != 0)
         return Fail(1, "cannot enter the game folder " + gamePaths.resourceRoot);
 
-    if (commandLine.headless) UseVirtualClock(0);
+    if (commandLine.headless || exporting) UseVirtualClock(0);
     if (commandLine.clockSet) PinCalendar(commandLine.clockSeconds);
 
     PumpRunOptions pumpOptions;
     pumpOptions.captures = commandLine.captures;
     pumpOptions.captureDir = captureDir.string();
-    pumpOptions.frameLimitSet = commandLine.frameLimitSet;
+    pumpOptions.frameLimitSet = commandLine.frameLimitSet && !exporting;  // an export ends its file there itself
     pumpOptions.frameLimit = commandLine.frameLimit;
     SetPumpRunOptions(pumpOptions);
 
     StartSettings settings;
-    settings.headless = commandLine.headless;
+    settings.headless = commandLine.headless || exporting;
     settings.fullScreen = options.fullscreen;
     settings.windowScale = options.windowScale;
     settings.gameOnly = commandLine.gameOnly;
     settings.autopilot = commandLine.autopilot;
     settings.startStage = commandLine.startStage;
     settings.replayFile = replayPath;
+    if (exporting) {
+        settings.exportVideo = true;
+        ExportRequest& request = settings.exportRequest;
+        request.replayPath = exportReplayPath;
+        request.outPath = exportOutPath;
+        request.format = exportFormat;
+        request.scale = commandLine.videoScale;
+        request.replaySign = commandLine.replaySign;
+        request.quiet = commandLine.quiet;
+        request.progressFd = commandLine.progressFd;
+        request.frameLimitSet = commandLine.frameLimitSet;
+        request.frameLimit = commandLine.frameLimit;
+    }
     RunShell(settings);
 }

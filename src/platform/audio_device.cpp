@@ -15,6 +15,7 @@ bool warnedNoDevice = false;
 bool silentClockSet = false;
 uint32_t silentLastMs = 0;
 uint64_t silentLeftover = 0;  // (ms * rate) % 1000 carried to the next call
+bool offlineMixing = false;
 
 void SDLCALL AudioCallback(void*, Uint8* stream, int length) {
     MixFrames(reinterpret_cast<int16_t*>(stream), length / static_cast<int>(kOutputChannels * sizeof(int16_t)));
@@ -80,8 +81,16 @@ void StopAudio() {
     ResetSilentClock();
 }
 
+void SetOfflineMixing(bool on) { offlineMixing = on; }
+
+void MixOffline(int16_t* out, int frames) {
+    LockAudio();
+    MixFrames(out, frames);
+    UnlockAudio();
+}
+
 void UpdateSilentAudio(uint32_t nowMs) {
-    if (device) return;
+    if (device || offlineMixing) return;
     if (!silentClockSet) {
         silentClockSet = true;
         silentLastMs = nowMs;

@@ -16,6 +16,8 @@ constexpr long kMaxSourceRate = 1000000;
 
 SoundLoadMode loadMode = SoundLoadMode::Decode;
 uint64_t playSerial = 0;
+bool effectThinning = false;
+uint64_t serialAtFrameMark = 0;  // plays started after it began in the current shown frame
 
 // Reads the rate, channels and length of an opened file. Every link of a
 // chained file must agree, since one play has one rate conversion.
@@ -114,6 +116,14 @@ SoundHandle LoadSound(const char* path, int playBuffers) {
 void PlaySound(SoundHandle sound, bool looped) {
     if (!sound) return;
     LockAudio();
+    if (effectThinning && sound->kind == SoundKind::Effect) {
+        for (const Play& play : sound->plays) {
+            if (play.active && play.startSerial > serialAtFrameMark) {
+                UnlockAudio();
+                return;
+            }
+        }
+    }
     Play* chosen = nullptr;
     for (Play& play : sound->plays) {
         if (!play.active) {
@@ -138,6 +148,10 @@ void PlaySound(SoundHandle sound, bool looped) {
     chosen->active = true;
     UnlockAudio();
 }
+
+void SetEffectThinning(bool on) { effectThinning = on; }
+
+void NoteSoundFrame() { serialAtFrameMark = playSerial; }
 
 void StopSound(SoundHandle sound) {
     if (!sound) return;

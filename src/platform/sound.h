@@ -46,3 +46,15 @@ void SetSoundKind(SoundHandle sound, SoundKind kind);
 void SetMixVolumes(float musicGain, float effectsGain);
 // Stops and frees the sound.
 void ReleaseSound(SoundHandle sound);
+
+// Watching at speed: while thinning is on, an effect that has already
+// started since the last NoteSoundFrame() is not started again, so four game
+// frames to one shown do not pile up four times the effects. Music is never thinned.
+void SetEffectThinning(bool on);
+void NoteSoundFrame();
+
+// A video export pulls the mix itself, in step with the frames it writes:
+// with offline mixing on, neither a device nor the clock moves the plays on.
+void SetOfflineMixing(bool on);
+// The next `frames` stereo frames of the mix (offline mixing).
+void MixOffline(int16_t* out, int frames);

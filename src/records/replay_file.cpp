@@ -1,4 +1,4 @@
-// replay_file.cpp -- RunReplayFile.
+// replay_file.cpp -- RunReplayFile and loading a replay named by its path.
 #include "records/replay_file.h"
 
 #include <sys/stat.h>
@@ -13,19 +13,32 @@
 #include "shell/frame_pump.h"
 #include "shell/shutdown.h"
 
-void RunReplayFile(const char* path) {
+bool LoadReplayFile(const char* path, std::string& error) {
     struct stat info;
-    if (stat(path, &info) != 0) FailAndShutdown(std::string("cannot read the replay ") + path);
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = std::string("cannot read the replay ") + path;
+        return false;
+    }
     // A replay of n records is 4 + 8 n payload bytes inside the container.
     const long long payload = static_cast<long long>(info.st_size) - kContainerOverhead - 4;
-    if (payload < 0 || payload % 8 != 0 || payload / 8 > 0x7fffffff)
-        FailAndShutdown(std::string(path) + " is not a replay (its size does not fit one)");
-    LoadReplay(path, static_cast<int32_t>(payload / 8), false);
+    if (payload < 0 || payload % 8 != 0 || payload / 8 > 0x7fffffff) {
+        error = std::string(path) + " is not a replay (its size does not fit one)";
+        return false;
+    }
+    return TryLoadReplay(path, static_cast<int32_t>(payload / 8), false, error);
+}
+
+const char* ReplayEnding() {
+    return returnToTitle ? "left" : replayAbort ? "aborted" : gameRun.gameOver ? "over"
+           : gameRun.cleared                                                   ? "cleared"
+                                                                               : "left";
+}
+
+void RunReplayFile(const char* path) {
+    std::string error;
+    if (!LoadReplayFile(path, error)) FailAndShutdown(error);
     RunGame();
-    const char* end = returnToTitle ? "left" : replayAbort ? "aborted" : gameRun.gameOver ? "over"
-                      : gameRun.cleared                     ? "cleared"
-                                                            : "left";
     std::printf("replay: frames=%u score=%u stage=%c end=%s\n", gameFramesPlayed,
-                ReadMasked(highScores.current.score), gameRun.stageLetter, end);
+                ReadMasked(highScores.current.score), gameRun.stageLetter, ReplayEnding());
     EndPlayback();
 }

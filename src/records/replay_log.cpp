@@ -38,6 +38,8 @@ std::string logPath;
 std::set<std::string> missingReplaysReported;  // each unplayable replay is reported once
 ImageHandle indicatorSheet = nullptr;
 ImageHandle indicator = nullptr;
+bool demoPlaying = false;       // the replay playing is the title's demonstration
+uint32_t lastChangeFrame = 0;   // frame of the playing replay's last record
 
 void FreeRecords() {
     if (!records) return;
@@ -132,6 +134,8 @@ bool TryLoadReplay(const char* path, int32_t recordCount, bool demo, std::string
         Append(*records, &record, sizeof record);
     }
     Rewind(*records);
+    lastChangeFrame = recordCount > 0 ? GetU32(payload.data() + 4 + 8 * (recordCount - 1)) : 0;
+    demoPlaying = demo;
     indicatorSheet = LoadKeyedImage(demo ? "data/res/replay/demo.png" : "data/res/replay/replay.png");
     indicator = CutCell(indicatorSheet, 0, 0, 505, 173);
     replayLog.frameCounter = 0;
@@ -163,6 +167,10 @@ void EndPlayback() {
     replayLog.playback = 0;
     replayAbort = 0;
 }
+
+bool IsReplayWatched() { return replayLog.playback && !demoPlaying; }
+
+uint32_t ReplayLastChangeFrame() { return lastChangeFrame; }
 
 uint32_t NextReplayMask() {
     if (!records || !records->cursor) return static_cast<uint32_t>(replayLog.lastLoggedMask);

@@ -36,6 +36,10 @@ bool TryLoadReplay(const char* path, int32_t recordCount, bool demo, std::string
 // damaged is reported once (one line on stderr) and gives false: the row is
 // then treated as one without a replay.
 bool LoadRowReplay(const HighScoreEntry& row, bool demo);
+// True while a replay the player chose plays (not the title's demonstration).
+bool IsReplayWatched();
+// The frame of the playing replay's last change of buttons: it runs at least this long.
+uint32_t ReplayLastChangeFrame();
 // Releases what LoadReplay set up and clears the playback and abort flags.
 void EndPlayback();
 // Writes the recorded log to its file and ends the recording.

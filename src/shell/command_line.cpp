@@ -115,6 +115,35 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
             out.stats = true;
         } else if (option == "--no-draw") {
             out.noDraw = true;
+        } else if (option == "--export-video") {
+            if (i + 2 >= argc) {
+                error = "--export-video needs a replay and an output file";
+                return false;
+            }
+            out.exportReplay = argv[++i];
+            out.exportOut = argv[++i];
+            if (out.exportReplay.empty() || out.exportOut.empty()) {
+                error = "--export-video needs a replay and an output file";
+                return false;
+            }
+        } else if (option == "--video-scale") {
+            if (!value(text)) return false;
+            if (!ParseUnsigned(text, 4, number) || number < 1) {
+                error = "--video-scale wants a whole number from 1 to 4, not '" + text + "'";
+                return false;
+            }
+            out.videoScale = static_cast<int>(number);
+        } else if (option == "--replay-sign") {
+            out.replaySign = true;
+        } else if (option == "--quiet") {
+            out.quiet = true;
+        } else if (option == "--progress-fd") {
+            if (!value(text)) return false;
+            if (!ParseUnsigned(text, 1 << 20, number) || number < 3) {
+                error = "--progress-fd wants an open file descriptor from 3 up, not '" + text + "'";
+                return false;
+            }
+            out.progressFd = static_cast<int>(number);
         } else if (option == "--start-stage") {
             if (!value(text)) return false;
             if (text.size() != 1 || std::string("sanbcdefghil").find(text[0]) == std::string::npos) {
@@ -129,6 +158,15 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
     }
     if (out.windowed && out.fullscreen) {
         error = "--window and --fullscreen contradict each other";
+        return false;
+    }
+    const bool exporting = !out.exportReplay.empty();
+    if (!exporting && (out.videoScale != 1 || out.replaySign || out.quiet || out.progressFd >= 0)) {
+        error = "--video-scale, --replay-sign, --quiet and --progress-fd go with --export-video";
+        return false;
+    }
+    if (exporting && (out.gameOnly || !out.replayFile.empty() || out.noDraw)) {
+        error = "--export-video plays its replay itself and draws every frame: drop --game, --replay and --no-draw";
         return false;
     }
     if ((out.autopilot || out.startStage) && !out.gameOnly) {
@@ -161,7 +199,17 @@ const char* UsageText() {
            "  --clock SECONDS      the calendar starts at SECONDS since 1970\n"
            "  --game               play one game at once (no logo, no title), then quit\n"
            "  --replay FILE        play a replay file (r*.am in the save folder), print how it ended,\n"
-           "                       then quit\n"
+           "                       then quit; hold X (Second) in a window to watch at four times the speed\n"
+           "  --export-video REPLAY OUT\n"
+           "                       export a replay to OUT.mp4 (H.264 + AAC), OUT.webm (VP9 + Opus),\n"
+           "                       OUT.mkv (H.264 + Opus) or OUT.wav (the sound alone, the exact mix):\n"
+           "                       one video frame per game frame at 31.25 frames a second, with the\n"
+           "                       game's own sound at full volume; no window or sound device needed.\n"
+           "                       Written as OUT.part and renamed when complete\n"
+           "  --video-scale N      with --export-video: pictures N times 640x480 (1-4, sharp pixels)\n"
+           "  --replay-sign        with --export-video: keep the blinking REPLAY sign\n"
+           "  --quiet              with --export-video: no progress line and no closing line\n"
+           "  --progress-fd FD     with --export-video: 'progress FRAME ESTIMATE' lines on FD\n"
            "  --trace FILE         write the game state of every game frame to FILE (JSON lines)\n"
            "  --stats              print frame-interval percentiles, start-up time and peak memory at exit\n"
            "  --no-draw            skip all drawing (the game runs the same; for fast replays)\n"

@@ -29,6 +29,13 @@ struct CommandLine {
     std::string replayFile;      // play this replay, then quit
     bool autopilot = false;      // the autopilot plays the game (with --game)
     char startStage = 0;         // start the game at this stage, unrecorded (with --game); 0: 's'
+    // Exporting a replay to a video or sound file.
+    std::string exportReplay;    // the replay to export; empty: no export
+    std::string exportOut;       // OUT.mp4, OUT.webm, OUT.mkv or OUT.wav
+    int videoScale = 1;          // picture size as a multiple of 640 x 480 (1-4)
+    bool replaySign = false;     // keep the blinking replay sign in the video
+    bool quiet = false;          // no progress and no closing line
+    int progressFd = -1;         // plain progress lines on this descriptor (for the replay browser)
     // Performance options: frame-time figures at exit, and runs without drawing.
     bool stats = false;          // print frame intervals, start-up time and peak memory at exit
     bool noDraw = false;         // skip all drawing; the game's course is unchanged

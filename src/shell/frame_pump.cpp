@@ -29,6 +29,7 @@ int32_t framesThisSecond = 0;
 
 PumpRunOptions runOptions;
 PumpHooks pumpHooks;
+uint32_t fastFrameCount = 0;  // frames run in a row at speed
 
 void CaptureIfAsked() {
     for (const FrameRange& range : runOptions.captures) {
@@ -47,6 +48,8 @@ void CaptureIfAsked() {
 void SetPumpRunOptions(PumpRunOptions options) { runOptions = std::move(options); }
 
 void SetPumpHooks(const PumpHooks& hooks) { pumpHooks = hooks; }
+
+PumpHooks CurrentPumpHooks() { return pumpHooks; }
 
 void ResetPacing() {
     pacingStarted = false;
@@ -88,11 +91,18 @@ bool FramePump() {
     DrawTransition();
     for (void (*draw)() : pumpHooks.drawOverlays)
         if (draw) draw();
-    PrepareFrame();  // the costly part of showing it, before the wait, so frames show evenly
-    PaceFrame();
-    PresentFrame();
-    NoteFramePresented();
-    CaptureIfAsked();
+    // Watching at speed, only the last of each run of frames is shown and waited for.
+    fastFrameCount = fastWatching ? fastFrameCount + 1 : 0;
+    SetEffectThinning(fastWatching);
+    if (fastFrameCount % kFastWatchFrames == 0) {
+        PrepareFrame();  // the costly part of showing it, before the wait, so frames show evenly
+        PaceFrame();
+        PresentFrame();
+        NoteFramePresented();
+        NoteSoundFrame();
+        CaptureIfAsked();
+        if (pumpHooks.framePresented) pumpHooks.framePresented();
+    }
     UpdateSilentAudio(ClockMs());
     bool closed = PumpWindowMessages();
     SampleInput(frameCounter);

@@ -30,13 +30,19 @@ struct PumpRunOptions {
 void SetPumpRunOptions(PumpRunOptions options);
 
 // What the screens above hang on the pump, so that it needs none of them:
-// the pause menu (returns true when the player quits) and what draws over
-// every frame, in order (the replay sign, then the frame-rate gauge).
+// the pause menu (returns true when the player quits), what draws over
+// every frame, in order (the replay sign, then the frame-rate gauge), and
+// what takes each frame once it is shown (a video export).
 struct PumpHooks {
     bool (*runPauseMenu)() = nullptr;
     void (*drawOverlays[2])() = {nullptr, nullptr};
+    void (*framePresented)() = nullptr;
 };
 void SetPumpHooks(const PumpHooks& hooks);
+PumpHooks CurrentPumpHooks();
+
+// While a replay is watched at speed, the pump runs this many frames for each one shown.
+constexpr uint32_t kFastWatchFrames = 4;
 
 // True tells the calling screen to leave at once, without drawing.
 bool FramePump();

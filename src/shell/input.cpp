@@ -6,6 +6,7 @@
 
 uint8_t pressState[kButtonCount] = {};
 int32_t joypadBits[kButtonCount] = {0, 1, 2, 3, 4, 5};
+bool fastWatching = false;
 
 namespace {
 
@@ -57,6 +58,9 @@ void InputStep() {
         if (inputHooks.replayFrames() >= 30) replayAbort = 1;
         pressState[kButtonShot] = kNewlyPressed;
     }
+
+    fastWatching = replaying && Asks(inputHooks.replayWatched) &&
+                   (IsPadBitSet(pad, joypadBits[kButtonSecond]) || IsKeyDown(kButtonKeys[kButtonSecond]));
 
     if (!pauseActive && inputHooks.logMask) inputHooks.logMask(mask);
 }

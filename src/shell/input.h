@@ -12,6 +12,7 @@ enum PressState : uint8_t { kReleased = 0, kNewlyPressed = 1, kHeld = 2 };
 
 extern uint8_t pressState[kButtonCount];   // per button, kept across screens
 extern int32_t joypadBits[kButtonCount];   // joypad bit of each button; Shot and Second come from the settings
+extern bool fastWatching;                  // the viewer holds Second during a replay: it runs at speed
 
 // Where a frame's buttons come from when not from the devices, and where
 // they go: set by the records and the game, so the input step needs neither.
@@ -21,6 +22,9 @@ struct InputHooks {
     bool (*replayPlaying)() = nullptr;
     uint32_t (*nextReplayMask)() = nullptr;
     uint32_t (*replayFrames)() = nullptr;
+    // The replay is one the player chose to watch (not the title's demonstration),
+    // so holding Second runs it at speed.
+    bool (*replayWatched)() = nullptr;
     // The autopilot flying: its mask for this frame.
     bool (*pilotFlying)() = nullptr;
     uint32_t (*pilotMask)() = nullptr;

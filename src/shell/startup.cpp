@@ -64,6 +64,7 @@ void ConnectPumpAndInput() {
     input.replayPlaying = [] { return replayLog.playback != 0; };
     input.nextReplayMask = NextReplayMask;
     input.replayFrames = [] { return replayLog.frameCounter; };
+    input.replayWatched = IsReplayWatched;
     input.pilotFlying = [] { return autopilotOn; };
     input.pilotMask = AutopilotMask;
     input.logMask = LogFrameMask;
@@ -74,7 +75,10 @@ void StartUp(const StartSettings& settings) {
     ConnectPumpAndInput();
     std::string error;
     // The save folder comes first: its lock refuses a second copy on the same saves.
-    if (!OpenSaveFolder(error)) FailAndShutdown(error);
+    // An export only reads the high-score table (for the top score it shows)
+    // and writes nothing there, so it runs beside a game without the lock.
+    if (settings.exportVideo) gamePaths.savesEnabled = false;
+    else if (!OpenSaveFolder(error)) FailAndShutdown(error);
     DisplaySettings display;
     display.headless = settings.headless;
     display.fullScreen = settings.fullScreen;
@@ -108,6 +112,7 @@ void RunShell(const StartSettings& settings) {
         RunGame();
         Shutdown();
     }
+    if (settings.exportVideo) RunVideoExport(settings.exportRequest);
     if (!settings.replayFile.empty()) {
         RunReplayFile(settings.replayFile.c_str());
         Shutdown();

@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 
+#include "export/video_export.h"
 #include "shell/command_line.h"
 
 // How the kit is set up for this run, from the command line.
@@ -13,6 +14,8 @@ struct StartSettings {
     std::string replayFile; // play this replay, then Shutdown
     bool autopilot = false; // with gameOnly: the autopilot plays
     char startStage = 0;    // with gameOnly: the first stage, unrecorded; 0 for the usual 's'
+    bool exportVideo = false;     // export a replay (headless), then end
+    ExportRequest exportRequest;  // what exportVideo exports
 };
 
 // Opens the display and sound, checks the data folder and loads what every
