@@ -86,8 +86,10 @@ struct VideoEncoder {
 
 namespace {
 
+// `what` may be empty where the library's reason says it all ("No space left on device").
 bool Fail(std::string& error, const std::string& what, int code) {
-    error = what + (code < 0 ? ": " + AvError(code) : std::string());
+    const std::string reason = code < 0 ? AvError(code) : std::string();
+    error = what.empty() ? reason : reason.empty() ? what : what + ": " + reason;
     return false;
 }
 
@@ -100,7 +102,7 @@ bool DrainEncoder(VideoEncoder* encoder, AVCodecContext* codec, AVStream* stream
         av_packet_rescale_ts(encoder->packet, codec->time_base, stream->time_base);
         encoder->packet->stream_index = stream->index;
         result = av_interleaved_write_frame(encoder->container, encoder->packet);
-        if (result < 0) return Fail(error, "cannot write the file", result);
+        if (result < 0) return Fail(error, "", result);
     }
 }
 
@@ -327,10 +329,10 @@ bool FinishVideoEncoder(VideoEncoder* encoder, std::string& error) {
     if (result < 0) return Fail(error, "cannot finish the file", result);
     // A full disk may only show when the last buffered bytes go out.
     avio_flush(encoder->container->pb);
-    if (encoder->container->pb->error < 0) return Fail(error, "cannot write the file", encoder->container->pb->error);
+    if (encoder->container->pb->error < 0) return Fail(error, "", encoder->container->pb->error);
     result = avio_closep(&encoder->container->pb);
     encoder->fileOpen = false;
-    if (result < 0) return Fail(error, "cannot write the file", result);
+    if (result < 0) return Fail(error, "", result);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // video_export.cpp -- RunVideoExport: the replay, the frames and the file.
 #include "export/video_export.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include "export/export_pipeline.h"
 #include "export/export_progress.h"
 #include "game/game_run.h"
+#include "game/game_trace.h"
+#include "platform/draw.h"
 #include "platform/display.h"
 #include "platform/sound.h"
 #include "records/high_scores.h"
@@ -109,6 +112,35 @@ std::string Duration(uint32_t frames) {
     Shutdown();
 }
 
+uint32_t countedFrames = 0;
+
+// How many frames the export will take, for its progress: the replay played
+// once without drawing, its sound moved on by the clock, in a copy of this
+// process, so that nothing of that run touches the state this one exports
+// from. 0 when the count failed.
+uint32_t CountFramesAhead() {
+    int fds[2];
+    if (pipe(fds) != 0) return 0;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        CloseGameTrace();
+        drawingSkipped = true;
+        PumpHooks hooks = CurrentPumpHooks();
+        hooks.framePresented = [] { ++countedFrames; };
+        SetPumpHooks(hooks);
+        RunGame();
+        (void)!write(fds[1], &countedFrames, sizeof countedFrames);
+        _exit(0);
+    }
+    close(fds[1]);
+    uint32_t frames = 0;
+    if (child < 0 || read(fds[0], &frames, sizeof frames) != sizeof frames) frames = 0;
+    close(fds[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return frames;
+}
+
 }  // namespace
 
 int SamplesForFrame(uint64_t index) {
@@ -121,6 +153,12 @@ void RunVideoExport(const ExportRequest& request) {
     std::string error;
     // The replay is read before anything is written: a bad one leaves nothing.
     if (!LoadReplayFile(request.replayPath.c_str(), error)) FailAndShutdown(error);
+    const uint32_t framesAhead = CountFramesAhead();
+
+    // Ctrl-C (or the replay browser's cancel) ends the export at its next frame, tidily.
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    std::signal(SIGHUP, OnStopSignal);
 
     EncoderSettings settings;
     settings.format = request.format;
@@ -133,10 +171,9 @@ void RunVideoExport(const ExportRequest& request) {
     }
     run.pipeline = StartExportPipeline(encoder);
     std::atexit(RemoveUnfinishedFile);
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
-    std::signal(SIGHUP, OnStopSignal);
 
+    // A sound file needs no pictures: drawing never changes the game's course.
+    if (request.format == ExportFormat::Wav) drawingSkipped = true;
     // An export has the whole mix, whatever the player's volumes, pulled in step with the frames.
     SetMixVolumes(1.0f, 1.0f);
     SetOfflineMixing(true);
@@ -148,8 +185,8 @@ void RunVideoExport(const ExportRequest& request) {
     run.progress.out = request.quiet ? nullptr : stderr;
     run.progress.terminal = isatty(STDERR_FILENO) == 1;
     run.progress.machineFd = request.progressFd;
-    // The game runs at least to the replay's last change of buttons; a cleared game adds its staff roll.
-    run.progress.estimate = std::max<uint32_t>(ReplayLastChangeFrame() + 60, 1);
+    // Without a count, the game runs at least to the replay's last change of buttons.
+    run.progress.estimate = framesAhead ? framesAhead : ReplayLastChangeFrame() + 60;
     if (request.frameLimitSet) run.progress.estimate = std::max<uint32_t>(request.frameLimit, 1);
     run.progress.startSeconds = ProgressClockSeconds();
 

@@ -19,6 +19,11 @@ bool OpenGameTrace(const char* path) {
     return trace != nullptr;
 }
 
+void CloseGameTrace() {
+    if (trace) std::fclose(trace);
+    trace = nullptr;
+}
+
 void WriteGameTrace() {
     if (!trace) return;
     // Floats with nine significant digits, so any difference in their bits shows.

@@ -4,5 +4,7 @@
 
 // Starts writing to `path`; false when it cannot be created.
 bool OpenGameTrace(const char* path);
+// Stops writing (a copy of the program that only counts frames must not write).
+void CloseGameTrace();
 // Writes this frame's line, if a trace is open.
 void WriteGameTrace();

@@ -195,3 +195,28 @@ bool OpenSaveFolder(std::string& error) {
     SavingOff(lockError);
     return true;
 }
+
+std::string ChooseVideosFolder(const std::string& xdgAnswer, const std::string& home) {
+    std::string answer = xdgAnswer;
+    while (!answer.empty() && (answer.back() == '\n' || answer.back() == '/')) answer.pop_back();
+    std::string homeFolder = home;
+    while (homeFolder.size() > 1 && homeFolder.back() == '/') homeFolder.pop_back();
+    if (!answer.empty() && answer[0] == '/' && answer != homeFolder) return answer;
+    return (fs::path(home) / "Videos").string();
+}
+
+std::string VideosFolder() {
+    std::string answer;
+    if (FILE* pipe = popen("xdg-user-dir VIDEOS 2>/dev/null", "r")) {
+        char buffer[4096];
+        while (std::fgets(buffer, sizeof buffer, pipe)) answer += buffer;
+        pclose(pipe);
+    }
+    return ChooseVideosFolder(answer, HomeFolder());
+}
+
+std::string ProgramPath() {
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : program.string();
+}

@@ -58,3 +58,12 @@ bool OpenSaveFolder(std::string& error);
 // has no sd.am yet and `from` holds saves; never overwrites or removes a file.
 // The number of files copied, or -1 (with `error`) when a copy failed.
 int CopyOldSaves(const std::string& from, const std::string& to, std::string& error);
+
+// The folder for the player's videos: what `xdg-user-dir VIDEOS` answered,
+// unless that is empty, relative or the home folder itself (which is its
+// answer when no videos folder is set up); else HOME/Videos.
+std::string ChooseVideosFolder(const std::string& xdgAnswer, const std::string& home);
+// The same, asking xdg-user-dir of this system.
+std::string VideosFolder();
+// The running program's own file, to start a second copy of it.
+std::string ProgramPath();

@@ -6,16 +6,19 @@
 #include "game/game_run.h"
 #include "records/high_scores.h"
 #include "records/replay_log.h"
+#include "screens/export_panel.h"
 #include "screens/menu_cursor.h"
 #include "screens/system_assets.h"
 #include "shell/draw_helpers.h"
 #include "shell/frame_pump.h"
+#include "shell/input.h"
 #include "shell/music.h"
 
 void RunReplayBrowser() {
     ImageHandle sheet = LoadKeyedImage("data/res/score/score.png");
     ImageHandle title = CutCell(sheet, 0, 0, 375, 40);
     ImageHandle footer = CutCell(sheet, 0, 140, 498, 26);
+    ImageHandle hint = CutCell(sheet, 0, 170, 498, 26);
     ImageHandle rankLabel[5];
     for (int r = 0; r < 5; ++r) rankLabel[r] = CutCell(sheet, 55 * r, 80, 55, 25);
     ImageHandle cursorMark = CutCell(sheet, 275, 80, 17, 25);
@@ -31,9 +34,16 @@ void RunReplayBrowser() {
     while (!returnToTitle && !replayAbort) {
         if (FramePump()) break;
         DrawImageAt(systemBackground, 0, 0, 255);
-        MenuStepResult step = StepMenuCursor();
+        // While the export panel is open, it has the buttons.
+        const bool panelOpen = IsExportPanelOpen();
+        StepExportPanel();
+        MenuStepResult step = panelOpen ? kMenuNone : StepMenuCursor();
         if (step == kMenuCancelled) break;
         const HighScoreEntry& row = highScores.rows[menuCursor.index];
+        if (!panelOpen && step == kMenuNone && IsButtonNewlyPressed(kButtonRight) && row.stamp[0] != 0) {
+            PlaySystemSound(systemSounds.ok);
+            OpenExportPanel(row.stamp);
+        }
         // A row whose replay has gone behaves like an empty row.
         if (step == kMenuAccepted && row.stamp[0] != 0 && LoadRowReplay(row, false)) {
             RunGame();
@@ -42,6 +52,7 @@ void RunReplayBrowser() {
         }
         DrawImageAt(title, 132, 50, 255);
         DrawImageAt(footer, 71, 400, 255);
+        DrawImageAt(hint, 71, 428, 255);
         DrawImageAt(cursorMark, 160, static_cast<float>(140 + 35 * menuCursor.index), 255);
         for (int r = 0; r < 5; ++r) {
             DrawImageAt(rankLabel[r], 180, static_cast<float>(140 + 35 * r), 255);
@@ -56,9 +67,12 @@ void RunReplayBrowser() {
             char c = stamp[j];
             if (c >= '0' && c <= '9') DrawImageAt(digit[c - '0'], static_cast<float>(130 + 20 * j), 350, 255);
         }
+        DrawExportPanel();
     }
+    CloseExportPanel();
     ReleaseImage(title);
     ReleaseImage(footer);
+    ReleaseImage(hint);
     for (ImageHandle cell : rankLabel) ReleaseImage(cell);
     ReleaseImage(cursorMark);
     for (ImageHandle cell : digit) ReleaseImage(cell);

@@ -11,6 +11,7 @@
 
 #include "options/options.h"
 #include "platform/input_devices.h"
+#include "screens/lettering.h"
 #include "screens/screen_loop.h"
 #include "screens/system_assets.h"
 #include "shell/draw_helpers.h"
@@ -44,20 +45,6 @@ constexpr int kArrowLeftX = 326, kArrowRightX = 558;
 int MainRowY(int32_t row) { return 145 + 34 * row; }  // middle of the row
 int KeyRowY(int32_t action) { return 156 + 36 * action; }
 
-// Lettering for key names and numbers: a cell per character '!' to '~', and
-// the columns of each cell its ink takes, so letters are set by their width.
-constexpr int kFirstGlyph = '!', kLastGlyph = '~';
-constexpr int kGlyphCount = kLastGlyph - kFirstGlyph + 1;
-constexpr int kLetterGap = -1;  // neighbours' outlines overlap by a pixel, as in the captions
-
-struct Lettering {
-    ImageHandle cells[kGlyphCount] = {};
-    int inkLeft[kGlyphCount] = {};
-    int inkWidth[kGlyphCount] = {};
-    int space = 0;
-    int height = 0;
-};
-
 struct OptionsImages {
     std::vector<ImageHandle> owned;  // every handle below, released together
     ImageHandle background = nullptr;
@@ -82,35 +69,6 @@ void Release(OptionsImages& images) {
     images = {};
 }
 
-// The columns of a cell holding any opaque texel.
-void MeasureInk(ImageHandle cell, int& left, int& width) {
-    left = width = 0;
-    if (!cell) return;
-    int first = cell->width, last = -1;
-    for (int y = 0; y < cell->height; ++y) {
-        const size_t offset = static_cast<size_t>(cell->y + y) * cell->sheet->width + cell->x;
-        const uint32_t* row = cell->sheet->argb.data() + offset;
-        for (int x = 0; x < cell->width; ++x)
-            if (row[x] >> 24) {
-                first = std::min(first, x);
-                last = std::max(last, x);
-            }
-    }
-    if (last >= first) {
-        left = first;
-        width = last - first + 1;
-    }
-}
-
-void CutLettering(OptionsImages& images, ImageHandle sheet, int y, int width, int height, Lettering& lettering) {
-    for (int i = 0; i < kGlyphCount; ++i) {
-        lettering.cells[i] = Keep(images, CutCell(sheet, width * i, y, width, height));
-        MeasureInk(lettering.cells[i], lettering.inkLeft[i], lettering.inkWidth[i]);
-    }
-    lettering.space = width / 3;
-    lettering.height = height;
-}
-
 void Load(OptionsImages& images) {
     images.background = Keep(images, LoadKeyedImage("data/res/options/back.jpg"));
     ImageHandle sheet = Keep(images, LoadKeyedImage("data/res/options/options.png"));
@@ -131,45 +89,17 @@ void Load(OptionsImages& images) {
     images.arrowRight = Keep(images, CutCell(sheet, 562, 220, 20, 20));
     images.cursor = Keep(images, CutCell(sheet, 540, 250, 22, 25));
     ImageHandle glyphs = Keep(images, LoadKeyedImage("data/res/options/glyphs.png"));
-    CutLettering(images, glyphs, 0, 26, 30, images.large);
-    CutLettering(images, glyphs, 32, 21, 24, images.small);
+    CutLettering(glyphs, 0, 26, 30, images.large, images.owned);
+    CutLettering(glyphs, 32, 21, 24, images.small, images.owned);
 }
 
 // ---------------------------------------------------------------- text
-
-int GlyphIndex(char c) {
-    const int code = static_cast<unsigned char>(c);
-    return code >= kFirstGlyph && code <= kLastGlyph ? code - kFirstGlyph : '?' - kFirstGlyph;
-}
-
-int TextWidth(const Lettering& lettering, const std::string& text) {
-    int width = 0;
-    for (char c : text) width += c == ' ' ? lettering.space : lettering.inkWidth[GlyphIndex(c)] + kLetterGap;
-    return text.empty() ? 0 : width - kLetterGap;
-}
-
-// Sets `text` with the left edge of its ink at x and its cells' tops at y.
-void DrawText(const Lettering& lettering, int x, int y, const std::string& text, int opacity) {
-    for (char c : text) {
-        if (c == ' ') {
-            x += lettering.space;
-            continue;
-        }
-        const int i = GlyphIndex(c);
-        DrawImageAt(lettering.cells[i], static_cast<float>(x - lettering.inkLeft[i]), static_cast<float>(y), opacity);
-        x += lettering.inkWidth[i] + kLetterGap;
-    }
-}
 
 // Centred on (cx, cy) within maxWidth: too long a text ("Keypad Backspace")
 // takes the small lettering, and what still does not fit is cut short with "..".
 void DrawTextFit(const OptionsImages& images, const std::string& text, int cx, int cy, int maxWidth, int opacity) {
     const Lettering& lettering = TextWidth(images.large, text) <= maxWidth ? images.large : images.small;
-    std::string shown = text;
-    if (TextWidth(lettering, shown) > maxWidth) {
-        while (!shown.empty() && TextWidth(lettering, shown + "..") > maxWidth) shown.pop_back();
-        shown += "..";
-    }
+    const std::string shown = FitText(lettering, text, maxWidth);
     DrawText(lettering, cx - TextWidth(lettering, shown) / 2, cy - lettering.height / 2, shown, opacity);
 }
 

@@ -24,6 +24,7 @@ void MakeMusicRoom(Workshop& shop);         // listen/back.jpg, listen/listen.pn
 void MakeCreditsSheet(Workshop& shop);      // roll/roll.png
 void MakeReplayIndicators(Workshop& shop);  // replay/replay.png, replay/demo.png
 void MakeScoreSheet(Workshop& shop);        // score/score.png
+void MakeExportPanel(Workshop& shop);       // score/export.png
 void MakeLogoSplash(Workshop& shop);        // circle/circle.png
 void MakeFrameRateGauge(Workshop& shop);    // fps/fps.png
 void MakeSystemBackground(Workshop& shop);  // system/back.jpg

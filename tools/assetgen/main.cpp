@@ -56,6 +56,7 @@ std::vector<Job> AllJobs() {
         {"roll", MakeCreditsSheet},
         {"replay", MakeReplayIndicators},
         {"score", MakeScoreSheet},
+        {"export", MakeExportPanel},
         {"circle", MakeLogoSplash},
         {"fps", MakeFrameRateGauge},
         {"system", MakeSystemBackground},

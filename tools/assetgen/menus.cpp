@@ -201,6 +201,11 @@ void MakeScoreSheet(Workshop& shop) {
     footer.outlineWidth = 1.5f;
     PlaceCell(shop, sheet, CaptionCell(*shop.fonts, footer, Lookup(shop, captions, "score.footer"), 498, 26), 0, 140,
               "footer");
+    LabelStyle hint = footer;
+    hint.font.face = "DejaVuSans";
+    hint.top = hint.bottom = Rgb(150, 230, 255);
+    PlaceCell(shop, sheet, CaptionCell(*shop.fonts, hint, Lookup(shop, captions, "score.hint"), 498, 26), 0, 170,
+              "hint");
     Canvas entry = MakeCanvas(379, 63, Colour{0, 0, 0, 0});
     DrawLabelFit(entry, *shop.fonts, HeadingStyle(30), Lookup(shop, captions, "score.new"), 189.5f, 22, Align::Centre, 375);
     LabelStyle small = footer;
