@@ -96,7 +96,7 @@ std::vector<int16_t> Mix(int64_t frames) {
     std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
     for (int64_t done = 0; done < frames;) {
         int count = static_cast<int>(std::min<int64_t>(777, frames - done));
-        MixForTest(&out[static_cast<size_t>(done) * 2], count);
+        MixOffline(&out[static_cast<size_t>(done) * 2], count);
         done += count;
     }
     return out;

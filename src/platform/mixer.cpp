@@ -245,12 +245,6 @@ void AdvancePlays(int64_t frames) {
     }
 }
 
-void MixForTest(int16_t* out, int frames) {
-    LockAudio();
-    MixFrames(out, frames);
-    UnlockAudio();
-}
-
 int64_t SoundLengthFrames(SoundHandle sound) {
     return sound ? sound->outputFrames : 0;
 }

@@ -105,7 +105,5 @@ void MixFrames(int16_t* out, int frames);
 // Silent mode: moves every play on by `frames` without decoding anything.
 void AdvancePlays(int64_t frames);
 
-// Test entry points: mix without a device (takes the lock itself), and the
-// length of a sound in output frames (0 for nullptr).
-void MixForTest(int16_t* out, int frames);
+// The length of a sound in output frames (0 for nullptr), for the tests.
 int64_t SoundLengthFrames(SoundHandle sound);

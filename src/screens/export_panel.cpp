@@ -116,7 +116,7 @@ void StepExportPanel() {
 
 void DrawExportPanel() {
     if (!panel.open) return;
-    DrawColourBox(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, 6, 8, 22, 225, true);
+    DrawColourBox(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, 6, 8, 22, 238, true);
     DrawColourBox(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, 110, 200, 255, 160, false);
     const ExportJobStatus& status = panel.status;
     const bool running = status.state == ExportJobState::Running;
