@@ -159,6 +159,8 @@ void RunVideoExport(const ExportRequest& request) {
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
     std::signal(SIGHUP, OnStopSignal);
+    // A front end that has gone away must not kill the export halfway through a progress line.
+    std::signal(SIGPIPE, SIG_IGN);
 
     EncoderSettings settings;
     settings.format = request.format;
