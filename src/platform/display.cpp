@@ -300,3 +300,5 @@ bool PumpWindowMessages() {
 bool SaveBackBuffer(const char* path) {
     return SavePng(path, backPixels.data(), kScreenWidth, kScreenHeight, kScreenWidth);
 }
+
+void QuitPlatform() { SDL_Quit(); }

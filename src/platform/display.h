@@ -24,6 +24,8 @@ struct DisplaySettings {
 // Opens the display; false with `error` set when it cannot.
 bool OpenDisplay(const DisplaySettings& settings, std::string& error);
 void CloseDisplay();
+// Ends SDL altogether, once the display, the sound and the input devices are closed.
+void QuitPlatform();
 // The back buffer, with its clip rectangle.
 Canvas& BackBuffer();
 // Readies the back buffer for showing (scaling it for the window), so that

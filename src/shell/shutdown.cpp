@@ -1,8 +1,6 @@
 // shutdown.cpp -- releases everything in order and ends the process.
 #include "shell/shutdown.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,7 +24,7 @@ namespace {
     StopAudio();
     StopInputDevices();
     CloseDisplay();
-    SDL_Quit();
+    QuitPlatform();
     ShutdownResourceFiles();
     DropInstanceLock();
     std::fflush(stdout);
