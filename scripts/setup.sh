@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev libogg-dev libvorbis-dev
   libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
-  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev sox
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev sox libebur128-dev
   libgtest-dev libbenchmark-dev
   clang llvm libclang-rt-14-dev
   xvfb xdotool x11-apps openbox imagemagick vorbis-tools python3 valgrind

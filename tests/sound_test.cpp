@@ -228,23 +228,46 @@ TEST_F(SoundMix, PlayWithAllBuffersBusyRestartsTheOldest) {
     }
 }
 
-TEST_F(SoundMix, SumIsClampedToTheSampleRange) {
+TEST_F(SoundMix, LoudSumsBendSmoothlyBelowFullScale) {
+    // Three plays of a tone at 0.55 of full scale add up to 1.65 of it.
     ToneSpec loud = kStereo44;
-    loud.amplitude = 0.9;
+    loud.amplitude = 0.55;
     SoundHandle sound = Load(loud, SoundLoadMode::Decode, 3);
     ASSERT_NE(sound, nullptr);
     std::vector<int16_t> single = SinglePlay(sound);
     for (int k = 0; k < 3; ++k) PlaySound(sound, false);
     std::vector<int16_t> out = Mix(SoundLengthFrames(sound));
-    int highs = 0, lows = 0;
+    int bent = 0, rails = 0;
+    std::vector<std::pair<int, int>> loudOnes;  // |sum|, |output|
     for (size_t i = 0; i < out.size(); ++i) {
-        int expected = std::clamp(3 * single[i], -32768, 32767);
-        ASSERT_EQ(out[i], expected) << "sample " << i;
-        highs += out[i] == 32767;
-        lows += out[i] == -32768;
+        const int sum = 3 * single[i];
+        if (std::abs(sum) <= kKneeLevel) {
+            ASSERT_EQ(out[i], sum) << "sample " << i << " lies below the knee";
+            continue;
+        }
+        ++bent;
+        ASSERT_EQ(out[i] > 0, sum > 0) << "sample " << i;
+        ASSERT_GE(std::abs(out[i]), kKneeLevel) << "sample " << i;
+        ASSERT_LE(std::abs(out[i]), std::abs(sum)) << "sample " << i;
+        rails += out[i] == 32767 || out[i] == -32768;
+        loudOnes.push_back({std::abs(sum), std::abs(out[i])});
     }
-    EXPECT_GT(highs, 0);
-    EXPECT_GT(lows, 0);
+    EXPECT_GT(bent, 1000);
+    EXPECT_EQ(rails, 0) << "sums below 1.8 of full scale never reach a rail";
+    // A louder sum never comes out quieter.
+    std::sort(loudOnes.begin(), loudOnes.end());
+    for (size_t i = 1; i < loudOnes.size(); ++i) ASSERT_GE(loudOnes[i].second, loudOnes[i - 1].second);
+}
+
+TEST(SoftKnee, HoldsEveryMixInsideTheSampleRange) {
+    const float cases[] = {0.0f, 1000.0f, kKneeLevel, 30000.0f, 32768.0f, 60000.0f, 1e9f, -1e9f, -32768.0f};
+    for (float value : cases) {
+        const float out = SoftKnee(value);
+        EXPECT_LE(std::fabs(out), 32767.0f) << value;
+        EXPECT_LE(std::fabs(out), std::fabs(value)) << value;
+        EXPECT_EQ(out < 0, value < 0) << value;
+    }
+    EXPECT_NEAR(SoftKnee(kKneeLevel + 1.0f), kKneeLevel + 1.0f, 0.01f) << "the bend starts smoothly";
 }
 
 // ---------------------------------------------------------------------------

@@ -215,6 +215,14 @@ std::vector<Sound*>& MixerSounds() {
     return sounds;
 }
 
+float SoftKnee(float value) {
+    const float size = std::fabs(value);
+    if (!(size > kKneeLevel)) return value;  // quiet samples (and a NaN) pass unchanged
+    const float room = 32767.0f - kKneeLevel;
+    const float bent = kKneeLevel + room * std::tanh((size - kKneeLevel) / room);
+    return value < 0 ? -bent : bent;
+}
+
 void MixFrames(int16_t* out, int frames) {
     while (frames > 0) {
         int count = std::min(frames, kMixBlockFrames);
@@ -224,7 +232,7 @@ void MixFrames(int16_t* out, int frames) {
                 if (play.active) RenderPlay(*sound, play, mixBlock, count);
             }
         }
-        for (int i = 0; i < count * kOutputChannels; ++i) out[i] = ToSample(mixBlock[i]);
+        for (int i = 0; i < count * kOutputChannels; ++i) out[i] = ToSample(SoftKnee(mixBlock[i]));
         out += count * kOutputChannels;
         frames -= count;
     }

@@ -99,6 +99,14 @@ extern float kindGains[2];
 // The sounds the mixer walks. Changed only under LockAudio().
 std::vector<Sound*>& MixerSounds();
 
+// Where the mix starts to bend: 80% of full scale (about -1.9 dBFS).
+constexpr float kKneeLevel = 0.8f * 32768.0f;
+// The mix's soft knee: samples up to the knee level pass unchanged; above it
+// they bend smoothly (tanh) towards full scale, which they reach only when
+// the plays add up to 1.8 times it. So where many effects pile up the output
+// stays clean: it never wraps and almost never sits flat on a rail. It has
+// no memory, so it cannot carry anything from one moment of a game to another.
+float SoftKnee(float value);
 // Mixes `frames` stereo frames of every active play into `out`. Called with
 // the lock held (SDL holds it around the callback).
 void MixFrames(int16_t* out, int frames);

@@ -1,9 +1,11 @@
 // music.cpp -- renders one music piece from its note text and writes it as Ogg Vorbis; the staff-roll
 // piece also writes the roll's timing file, fitted to the piece's length.
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "families.h"
+#include "loudness.h"
 #include "sequencer.h"
 #include "vorbis_out.h"
 
@@ -17,6 +19,9 @@ constexpr int kRollHoldFrames = 60;
 constexpr int kRollFadeFrames = 66;
 constexpr float kRollBlackSeconds = 1.2f;
 constexpr int kRollDistanceSteps = 99;  // the whole 2000-pixel strip passes the screen
+
+// The highest true peak allowed; the music's loudness is in content/sound/levels.txt.
+constexpr double kMusicTruePeakDb = -1;
 
 std::string RollTiming(float seconds) {
     int scroll = static_cast<int>((seconds - kRollBlackSeconds) / kFrameSeconds) - kRollHoldFrames - kRollFadeFrames;
@@ -34,6 +39,12 @@ void MakeMusicPiece(Workshop& shop, const std::string& name) {
         return;
     }
     RenderedSong rendered = RenderSong(song);
+    // Every piece at one loudness, quiet enough that the effects sit on top of it.
+    const double lufs = std::atof(Lookup(shop, ReadTable(shop, "sound/levels.txt"), "music").c_str());
+    const Loudness level = SetLoudness(rendered.stereo, 2, kSampleRate, lufs);
+    if (level.truePeakDb > kMusicTruePeakDb)
+        shop.errors.push_back(name + ": true peak " + std::to_string(level.truePeakDb) + " dBTP at " +
+                              std::to_string(lufs) + " LUFS");
     std::vector<uint8_t> bytes = EncodeVorbis(rendered.stereo, 2, kSampleRate, song.loop ? 0.4f : 0.45f);
     if (bytes.empty()) {
         shop.errors.push_back(name + ": the Vorbis encoder refused the settings");

@@ -6,12 +6,15 @@
 // The beam's hum is built from whole cycles of one loop length, so it loops
 // without a seam.
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <cmath>
 #include <functional>
 #include <string>
 
 #include "effects.h"
 #include "families.h"
+#include "loudness.h"
 #include "synth.h"
 #include "vorbis_out.h"
 
@@ -258,8 +261,20 @@ Samples MenuTwoTone(float first, float second) {
     return out;
 }
 
-void Save(Workshop& shop, const std::string& path, Samples samples, float peak, bool looped = false) {
+// The sound at its intended level (content/sound/levels.txt), after the fades.
+void Save(Workshop& shop, const std::map<std::string, std::string>& levels, const std::string& path, Samples samples,
+          float peak, bool looped = false) {
+    // No constant offset: it would only eat headroom in the mix. Taken out
+    // before the fades, so the sound still starts and ends in silence.
+    double sum = 0;
+    for (float v : samples) sum += v;
+    const float offset = samples.empty() ? 0.0f : static_cast<float>(sum / static_cast<double>(samples.size()));
+    for (float& v : samples) v -= offset;
     if (!looped) Finish(samples, peak);
+    const std::string level = Lookup(shop, levels, path);
+    const Loudness set = SetEffectLoudness(samples, 1, kSampleRate, std::atof(level.c_str()));
+    // Mono plays on both sides of the mix at the same level.
+    if (set.truePeakDb > -1) shop.errors.push_back(path + ": true peak " + std::to_string(set.truePeakDb) + " dBTP");
     std::vector<uint8_t> bytes = EncodeVorbis(samples, 1, kSampleRate, 0.45f);
     if (bytes.empty()) {
         shop.errors.push_back(path + ": the Vorbis encoder refused the settings");
@@ -271,16 +286,17 @@ void Save(Workshop& shop, const std::string& path, Samples samples, float peak, 
 }  // namespace
 
 void MakeSoundEffects(Workshop& shop) {
-    Save(shop, "game/sebeamact.ogg", StarFire(), 0.5f);
-    Save(shop, "game/sebeambreak.ogg", ShotBreak(), 0.55f);
-    Save(shop, "game/sebossdamage.ogg", BossDamage(), 0.55f);
-    Save(shop, "game/secombo.ogg", Combo(), 0.8f);
-    Save(shop, "game/sedeath.ogg", Death(), 0.75f);
-    Save(shop, "game/sehealing.ogg", Healing(), 0.7f);
-    Save(shop, "game/selaser.ogg", BeamHum(), 0.7f, true);
-    Save(shop, "game/sestaract.ogg", StarAppear(), 0.4f);
-    Save(shop, "game/sestarbreak.ogg", StarBreak(), 0.7f);
-    Save(shop, "system/seselect.ogg", MenuSelect(), 0.5f);
-    Save(shop, "system/seok.ogg", MenuTwoTone(81, 88), 0.6f);
-    Save(shop, "system/secancel.ogg", MenuTwoTone(76, 69), 0.55f);
+    const auto levels = ReadTable(shop, "sound/levels.txt");
+    Save(shop, levels, "game/sebeamact.ogg", StarFire(), 0.5f);
+    Save(shop, levels, "game/sebeambreak.ogg", ShotBreak(), 0.55f);
+    Save(shop, levels, "game/sebossdamage.ogg", BossDamage(), 0.55f);
+    Save(shop, levels, "game/secombo.ogg", Combo(), 0.8f);
+    Save(shop, levels, "game/sedeath.ogg", Death(), 0.75f);
+    Save(shop, levels, "game/sehealing.ogg", Healing(), 0.7f);
+    Save(shop, levels, "game/selaser.ogg", BeamHum(), 0.7f, true);
+    Save(shop, levels, "game/sestaract.ogg", StarAppear(), 0.4f);
+    Save(shop, levels, "game/sestarbreak.ogg", StarBreak(), 0.7f);
+    Save(shop, levels, "system/seselect.ogg", MenuSelect(), 0.5f);
+    Save(shop, levels, "system/seok.ogg", MenuTwoTone(81, 88), 0.6f);
+    Save(shop, levels, "system/secancel.ogg", MenuTwoTone(76, 69), 0.55f);
 }
