@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "loudness.h"
 #include "platform/image.h"
 #include "support/ogg_fixture.h"
 
@@ -277,6 +279,39 @@ TEST_P(AssetsSounds, DecodesAudiblyWithoutClippingAndStartsAndEndsCleanly) {
             EXPECT_LE(std::abs(last), 400) << entry.path << " ends with a click";
         }
     }
+}
+
+// content/sound/levels.txt: "music = LUFS" and "PATH = LUFS" for each effect.
+std::map<std::string, double> IntendedLevels() {
+    std::map<std::string, double> levels;
+    std::ifstream in(std::string(ZORVATTO_SOURCE_DIR) + "/content/sound/levels.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t equals = line.find('=');
+        if (line.empty() || line[0] == '#' || equals == std::string::npos) continue;
+        std::string key = line.substr(0, equals);
+        key.erase(key.find_last_not_of(' ') + 1);
+        levels[key] = std::atof(line.c_str() + equals + 1);
+    }
+    return levels;
+}
+
+TEST_P(AssetsSounds, SitsAtItsIntendedLevelWithHeadroomAndNoOffset) {
+    const SoundEntry& entry = GetParam();
+    const std::map<std::string, double> levels = IntendedLevels();
+    ASSERT_TRUE(levels.count("music")) << "levels.txt names the music's level";
+    int rate = 0;
+    std::vector<int16_t> pcm = DecodeReference(FileBytes(kResDir + entry.path), &rate);
+    ASSERT_GT(pcm.size(), 2000u) << entry.path << " does not decode";
+    std::vector<float> samples(pcm.begin(), pcm.end());
+    for (float& v : samples) v /= 32768.0f;
+    // Effects are listed by path; every other sound is a music piece.
+    const bool effect = levels.count(entry.path) != 0;
+    const Loudness measured = effect ? MeasureEffectLoudness(samples, 2, rate) : MeasureLoudness(samples, 2, rate);
+    const double intended = effect ? levels.at(entry.path) : levels.at("music");
+    EXPECT_NEAR(measured.integratedLufs, intended, 1.0) << entry.path << (effect ? " (effect)" : " (music)");
+    EXPECT_LE(measured.truePeakDb, -1.0) << entry.path << " has too little headroom";
+    EXPECT_LT(std::fabs(measured.dcOffset), 0.002) << entry.path << " carries a constant offset";
 }
 
 INSTANTIATE_TEST_SUITE_P(Assets, AssetsSounds, testing::ValuesIn(Manifest().sounds),

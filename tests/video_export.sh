@@ -48,6 +48,24 @@ PY
 )
 check "the first sound lands in the first frame (sample $first)" test "$first" -ge 0 -a "$first" -le 441
 
+# The mix stays clean in the busiest fights: in every golden replay at most one
+# sample in 100,000 sits at full scale (the mixer bends loud sums below it).
+for golden in "$GOLDEN"/*.am; do
+  name=$(basename "$golden" .am)
+  export_replay "$golden" "$WORK/mix.wav" --quiet
+  counts=$(python3 - "$WORK/mix.wav" <<'PY'
+import sys, wave, array
+with wave.open(sys.argv[1]) as w:
+    samples = array.array("h", w.readframes(w.getnframes()))
+full = samples.count(32767) + samples.count(-32767) + samples.count(-32768)
+print(full, len(samples))
+PY
+)
+  read -r full total <<<"$counts"
+  check "$name: $full of $total samples at full scale (at most 1 in 100,000)" \
+    test "$STATUS" -eq 0 -a "$((full * 100000))" -le "$total"
+done
+
 # ---- a video: one frame per game frame at 125/4 fps, each close to the game's own picture
 export_replay "$REPLAY" "$WORK/v.mp4" --frames 300 --replay-sign
 check "the .mp4 export says what it wrote" grep -q "^export: wrote $WORK/v.mp4: 300 frames (0:09.6)" "$WORK/out"
