@@ -323,6 +323,20 @@ double SecondsOf(const std::string& path) {
     return rate ? static_cast<double>(pcm.size() / 2) / rate : 0.0;
 }
 
+// The pieces play for minutes at a time: long enough, with their sections,
+// that a player does not hear them go round and round.
+TEST(AssetsMusic, EachLoopingPieceIsLongEnoughBeforeItRepeats) {
+    const struct {
+        const char* path;
+        double minimumSeconds;
+    } pieces[] = {
+        {"game/bgmstage.ogg", 120},  // under every normal stage: most of a game
+        {"game/bgmstagei.ogg", 60}, {"game/bgmspd.ogg", 60}, {"game/bgmbonus.ogg", 60},
+        {"game/bgmboss.ogg", 60},   {"title/title.ogg", 60},
+    };
+    for (const auto& piece : pieces) EXPECT_GE(SecondsOf(piece.path), piece.minimumSeconds) << piece.path;
+}
+
 // ---------------------------------------------------------------- lists and timing
 
 TEST(AssetsMusicRoom, ListNamesShortPathsOfLoopingPiecesWithAStripEach) {
