@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# spectrograms.sh -- a listening aid for people who cannot listen: a spectrogram
-# PNG (sox) of every music piece the build made and of the exact mix of one
-# golden replay, to look at sections, density, stereo and silences.
+# spectrograms.sh -- pictures of the game's sound: sox draws every music piece
+# the build made, and the whole mix of one recorded game, as time against
+# pitch, left channel above right, so the pieces' parts, how busy a fight gets
+# and any gap can be seen without speakers.
 # Usage: scripts/spectrograms.sh [BUILD_DIR] [OUT_DIR] [REPLAY]
 #   defaults: build, build/spectrograms, tests/golden/game-over.am
 set -euo pipefail
