@@ -243,7 +243,8 @@ void PaintHealItem(Canvas& canvas, const Frame& frame) {
 }
 
 void PaintBoss(Canvas& canvas, const Frame& frame) {
-    // Eight armoured spikes around a ring of red lamps and a burning eye.
+    // Eight dark armoured spikes around a ring of mint lamps and a cold burning eye:
+    // nothing of the Warden is red, so its red shots never hide against it.
     const std::vector<float> spikes = StarPoints(0, 0, 8, 77.0f, 52.0f, -90);
     auto hullShape = [&spikes](float x, float y) { return SdPolygon(x, y, spikes) - 1.5f; };
     Outline(canvas, frame, -80, -80, 80, 80, hullShape, 2.5f, Rgb(8, 6, 16));
@@ -251,9 +252,9 @@ void PaintBoss(Canvas& canvas, const Frame& frame) {
         float rel = std::fmod(AngleDeg(x, y) + 90.0f + 360.0f, 45.0f);
         bool lit = rel < 22.5f;
         float r = std::hypot(x, y) / 78.0f;
-        Colour c = lit ? Ramp({Rgb(170, 180, 210), Rgb(120, 128, 165), Rgb(80, 86, 120)}, r)
-                       : Ramp({Rgb(90, 96, 130), Rgb(58, 62, 92), Rgb(36, 38, 62)}, r);
-        if (d > -2.2f) c = Mix(c, Rgb(255, 90, 60), 0.65f);  // glowing edge of every blade
+        Colour c = lit ? Ramp({Rgb(66, 74, 96), Rgb(48, 54, 74), Rgb(34, 38, 56)}, r)
+                       : Ramp({Rgb(36, 40, 58), Rgb(26, 29, 44), Rgb(18, 20, 32)}, r);
+        if (d > -2.2f) c = Mix(c, Rgb(110, 255, 200), 0.7f);  // glowing edge of every blade
         return c;
     });
     // Armour ring with rivets and lamps.
@@ -262,7 +263,7 @@ void PaintBoss(Canvas& canvas, const Frame& frame) {
     FillShape(canvas, frame, -53, -53, 53, 53, ring, [](float x, float y, float) {
         float r = std::hypot(x, y);
         float shade = 0.75f + 0.25f * std::cos((AngleDeg(x, y) - 225.0f) * kPi / 180.0f);
-        Colour c = Ramp({Rgb(60, 30, 40), Rgb(110, 112, 140), Rgb(150, 156, 186), Rgb(92, 96, 128)}, r / 50.0f);
+        Colour c = Ramp({Rgb(18, 26, 30), Rgb(46, 52, 70), Rgb(64, 72, 92), Rgb(40, 44, 62)}, r / 50.0f);
         return Shade(c, shade);
     });
     for (int k = 0; k < 16; ++k) {
@@ -271,11 +272,11 @@ void PaintBoss(Canvas& canvas, const Frame& frame) {
         bool lamp = k % 2 == 0;
         float r = lamp ? 3.6f : 1.8f;
         auto dot = [cx, cy, r](float x, float y) { return SdCircle(x, y, cx, cy, r); };
-        if (lamp) Outline(canvas, frame, cx - 6, cy - 6, cx + 6, cy + 6, dot, 1.0f, Rgb(40, 0, 0));
+        if (lamp) Outline(canvas, frame, cx - 6, cy - 6, cx + 6, cy + 6, dot, 1.0f, Rgb(0, 34, 26));
         FillShape(canvas, frame, cx - 6, cy - 6, cx + 6, cy + 6, dot, [lamp, cx, cy, r](float x, float y, float) {
             float t = std::hypot(x - cx + 0.8f, y - cy + 0.8f) / r;
-            return lamp ? Ramp({Rgb(255, 255, 220), Rgb(255, 120, 60), Rgb(200, 20, 10)}, t)
-                        : Mix(Rgb(220, 226, 240), Rgb(70, 74, 100), t);
+            return lamp ? Ramp({Rgb(240, 255, 250), Rgb(110, 250, 200), Rgb(20, 150, 110)}, t)
+                        : Mix(Rgb(150, 160, 180), Rgb(40, 44, 64), t);
         });
     }
     // Energy ring: dark channel with eight burning segments.
@@ -284,18 +285,18 @@ void PaintBoss(Canvas& canvas, const Frame& frame) {
         float rel = std::fmod(AngleDeg(x, y) + 360.0f, 45.0f);
         float seg = SmoothStep(4, 9, rel) * (1 - SmoothStep(36, 41, rel));
         float across = std::fabs(std::hypot(x, y) - 33.0f) / 5.5f;
-        Colour hot = Ramp({Rgb(255, 240, 160), Rgb(255, 120, 30), Rgb(160, 20, 10)}, across);
-        return Mix(Rgb(24, 10, 20), hot, seg);
+        Colour hot = Ramp({Rgb(230, 255, 245), Rgb(70, 230, 180), Rgb(10, 110, 90)}, across);
+        return Mix(Rgb(8, 18, 20), hot, seg);
     });
     // The eye, with a slit pupil that turns with the boss.
     auto eye = [](float x, float y) { return SdCircle(x, y, 0, 0, 24.0f); };
-    Outline(canvas, frame, -27, -27, 27, 27, eye, 2.0f, Rgb(30, 0, 0));
+    Outline(canvas, frame, -27, -27, 27, 27, eye, 2.0f, Rgb(0, 30, 24));
     FillShape(canvas, frame, -27, -27, 27, 27, eye, [](float x, float y, float) {
         float r = std::hypot(x, y) / 24.0f;
-        return Ramp({Rgb(255, 255, 230), Rgb(255, 230, 90), Rgb(255, 130, 20), Rgb(200, 30, 10)}, r);
+        return Ramp({Rgb(255, 255, 255), Rgb(200, 255, 235), Rgb(80, 230, 190), Rgb(10, 120, 100)}, r);
     });
     FillShapeColour(canvas, frame, -8, -20, 8, 20, [](float x, float y) { return SdEllipse(x, y, 0, 0, 4.6f, 17.0f); },
-                    Rgb(40, 0, 6));
+                    Rgb(0, 36, 30));
     FillShapeColour(canvas, frame, -14, -16, 0, -4, [](float x, float y) { return SdEllipse(x, y, -8, -10, 3.5f, 2.2f); },
                     Rgb(255, 255, 255, 0.85f));
 }
