@@ -43,6 +43,10 @@
 # its replay (data/sd/r*.am of the game folder it was played in) here under a
 # name of its own and running --update.
 #
+# ZORVATTO_GAME names another program to play them with (the browser build's
+# node program, build-web/zorvatto-node), which must agree just the same; the
+# resources still come from BUILD_DIR.
+#
 # Usage: golden_replays.sh BUILD_DIR            play and compare every replay
 #        golden_replays.sh BUILD_DIR --update   rewrite NAME.result and NAME.frames.xz
 #                                               (each replay is played twice and must
@@ -52,7 +56,7 @@ BUILD=$(cd "$1" && pwd)
 MODE=${2:-check}
 HERE=$(cd "$(dirname "$0")" && pwd)
 GOLDEN="$HERE/golden"
-GAME="$BUILD/zorvatto"
+GAME=${ZORVATTO_GAME:-$BUILD/zorvatto}
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 source "$HERE/support/test_lib.sh"
@@ -190,7 +194,7 @@ fi
 
 # play NAME RUN: plays the replay into $WORK/NAME.RUN.{jsonl,out,err}; its exit status.
 play() {
-  timeout 120 "$GAME" --headless --root "$ROOT" --replay "$GOLDEN/$1.am" --no-draw \
+  timeout 600 "$GAME" --headless --root "$ROOT" --replay "$GOLDEN/$1.am" --no-draw \
     --trace "$WORK/$1.$2.jsonl" >"$WORK/$1.$2.out" 2>"$WORK/$1.$2.err"
 }
 

@@ -1,6 +1,8 @@
 // atomic_file.cpp -- write beside, sync, rename over.
 #include "platform/atomic_file.h"
 
+#include "platform/web_storage.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -54,5 +56,6 @@ bool WriteFileAtomically(const std::string& path, const void* bytes, size_t size
         fsync(dirFd);
         close(dirFd);
     }
+    PersistSavedFiles();
     return true;
 }

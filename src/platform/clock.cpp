@@ -5,6 +5,10 @@
 #include <ctime>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace {
 
 bool virtualClock = false;
@@ -51,12 +55,24 @@ void SleepMs(uint32_t ms) {
         virtualMs += ms;
         return;
     }
+#ifdef __EMSCRIPTEN__
+    // In a browser the wait hands the page back to the browser, which draws,
+    // plays sound and delivers input meanwhile; the game's loops go on after it.
+    emscripten_sleep(ms);
+    return;
+#endif
     // Like a one-millisecond system timer: at least `ms`, ending on the next
     // millisecond tick. So a frame wait of (remaining - 1) ends exactly where
     // the frame period does, and frames come 32 ms apart, not 31 point something.
     using namespace std::chrono;
     const auto now = steady_clock::now();
     std::this_thread::sleep_until(floor<milliseconds>(now) + milliseconds(ms) + milliseconds(1));
+}
+
+void YieldToHost() {
+#ifdef __EMSCRIPTEN__
+    if (!virtualClock) emscripten_sleep(0);
+#endif
 }
 
 void AdvanceVirtualClock(uint32_t ms) {

@@ -16,6 +16,9 @@ uint32_t ClockMs();
 // Waits at least `ms` milliseconds, up to the next millisecond tick after
 // them (advances the virtual clock by exactly `ms` at once).
 void SleepMs(uint32_t ms);
+// Gives the host a moment when a frame had no time left to wait: in a browser
+// the page must get control back every frame; elsewhere this does nothing.
+void YieldToHost();
 // Virtual clock only: time passing as if the program had worked for `ms`.
 void AdvanceVirtualClock(uint32_t ms);
 

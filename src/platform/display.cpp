@@ -3,6 +3,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -182,6 +186,13 @@ bool OpenDisplay(const DisplaySettings& settings, std::string& error) {
     fullScreenNow = settings.fullScreen;
     windowScaleNow = scale;
     Uint32 flags = SDL_WINDOW_RESIZABLE | (settings.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+#ifdef __EMSCRIPTEN__
+    // The page's canvas: the game's own pixels, fitted to the window by the page;
+    // full screen waits for the player to ask (a browser allows it only then).
+    scale = 1;
+    flags = 0;
+    fullScreenNow = false;
+#endif
     window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               kScreenWidth * scale, kScreenHeight * scale, flags);
     if (!window) {
@@ -213,6 +224,12 @@ void SetDisplayMode(bool fullScreen, int windowScale, bool fitScaling) {
     windowScaleNow = scale;
     fitScalingNow = fitScaling;
     if (headless || !window) return;
+#ifdef __EMSCRIPTEN__
+    // In a browser the page itself goes full screen; the canvas keeps its
+    // 640 x 480 pixels and the page fits it to the window.
+    if (modeChanged) EM_ASM({ if (Module.setFullScreen) Module.setFullScreen($0); }, fullScreen);
+    return;
+#endif
     if (modeChanged) SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     // Back in a window, or a new size chosen: the window takes the chosen size.
     if (!fullScreen && (modeChanged || sizeChanged)) {
@@ -261,6 +278,9 @@ void PresentFrame() {
     framePrepared = false;
     if (drawsIntoWindow) SDL_UpdateWindowSurface(window);
     else SDL_RenderPresent(renderer);
+#ifdef __EMSCRIPTEN__
+    EM_ASM({ if (Module.onFramePresented) Module.onFramePresented(); });
+#endif
 }
 
 bool PumpWindowMessages() {

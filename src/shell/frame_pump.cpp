@@ -71,6 +71,7 @@ void PaceFrame() {
         SleepMs(static_cast<uint32_t>(remaining - 1));
     } else {
         carry = remaining - 1 < -32 ? -32 : remaining - 1;
+        YieldToHost();
     }
     pacingTimestamp = ClockMs() + static_cast<uint32_t>(carry);
 

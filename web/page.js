@@ -1,0 +1,199 @@
+// page.js -- the page around the browser build: start on a click, fit the
+// canvas to the window at 4:3, full screen, replays in and out, notices, and
+// the page's own frame figures (window.zorvattoStats()).
+'use strict';
+
+var saveFolder = '/home/web_user/.local/share/zorvatto';
+var watchKey = 'zorvatto-watch';
+var canvas = document.getElementById('screen');
+var cover = document.getElementById('cover');
+var statusLine = document.getElementById('status');
+var notice = document.getElementById('notice');
+var replayList = document.getElementById('replays');
+var started = false;
+
+// Frame figures: load to first frame, and the intervals between frames.
+var figures = { firstFrameMs: null, startClickMs: null, frames: [] };
+window.zorvattoStats = function (seconds) {
+  var since = performance.now() - (seconds || 60) * 1000;
+  var times = figures.frames.filter(function (t) { return t >= since; });
+  var within = 0;
+  for (var i = 1; i < times.length; ++i) {
+    var gap = times[i] - times[i - 1];
+    if (gap >= 31 && gap <= 33) ++within;
+  }
+  return {
+    firstFrameMs: figures.firstFrameMs,
+    startClickMs: figures.startClickMs,
+    intervals: Math.max(0, times.length - 1),
+    shareWithin31to33: times.length > 1 ? within / (times.length - 1) : 0
+  };
+};
+
+function fitCanvas() {
+  var area = document.getElementById('stage').getBoundingClientRect();
+  var scale = Math.min(area.width / 640, area.height / 480);
+  // Whole multiples keep the pixels square and sharp where they fit.
+  if (scale >= 1) scale = Math.max(1, Math.floor(scale * 4) / 4);
+  canvas.style.width = Math.floor(640 * scale) + 'px';
+  canvas.style.height = Math.floor(480 * scale) + 'px';
+}
+window.addEventListener('resize', fitCanvas);
+document.addEventListener('fullscreenchange', fitCanvas);
+fitCanvas();
+
+function showNotice(text) {
+  notice.textContent = text;
+}
+
+function toggleFullScreen() {
+  if (document.fullscreenElement) document.exitFullscreen();
+  else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen().catch(function () {});
+}
+document.getElementById('full').addEventListener('click', function () {
+  toggleFullScreen();
+  canvas.focus();
+});
+
+function stampText(name) {
+  var m = /^r(\d{4})_(\d\d)_(\d\d)_(\d\d)_(\d\d)_(\d\d)\.am$/.exec(name);
+  return m ? m[1] + '-' + m[2] + '-' + m[3] + ' ' + m[4] + ':' + m[5] + ':' + m[6] : name;
+}
+
+function refreshReplays() {
+  if (!started || typeof FS === 'undefined') return;
+  var names = [];
+  try {
+    names = FS.readdir(saveFolder).filter(function (n) { return /^r.+\.am$/.test(n); }).sort().reverse();
+  } catch (e) {
+    return;
+  }
+  var chosen = replayList.value;
+  replayList.length = 1;
+  names.forEach(function (name) {
+    var option = document.createElement('option');
+    option.value = name;
+    option.textContent = stampText(name);
+    replayList.appendChild(option);
+  });
+  replayList.value = names.indexOf(chosen) >= 0 ? chosen : '';
+}
+replayList.addEventListener('focus', refreshReplays);
+
+document.getElementById('download').addEventListener('click', function () {
+  var name = replayList.value;
+  canvas.focus();
+  if (!name) {
+    showNotice(started ? 'Choose a replay first.' : 'Start the game first.');
+    return;
+  }
+  var bytes = FS.readFile(saveFolder + '/' + name);
+  var link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  link.download = name;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+});
+
+// A replay file to watch: kept for the next page load, which plays it alone.
+document.getElementById('watch-file').addEventListener('change', function (event) {
+  var file = event.target.files[0];
+  if (!file) return;
+  file.arrayBuffer().then(function (buffer) {
+    var bytes = new Uint8Array(buffer);
+    var text = '';
+    for (var i = 0; i < bytes.length; ++i) text += String.fromCharCode(bytes[i]);
+    try {
+      sessionStorage.setItem(watchKey, JSON.stringify({ name: file.name, data: btoa(text) }));
+    } catch (e) {
+      showNotice('This browser window cannot hold the file to watch.');
+      return;
+    }
+    location.search = '?watch=' + encodeURIComponent(file.name);
+  });
+});
+
+function watchedReplay() {
+  var wanted = new URLSearchParams(location.search).get('watch');
+  if (!wanted) return null;
+  try {
+    var held = JSON.parse(sessionStorage.getItem(watchKey) || 'null');
+    if (held && held.name === wanted) return held;
+  } catch (e) {}
+  return null;
+}
+
+var storageFailed = false;
+
+var Module = {
+  canvas: canvas,
+  arguments: ['--window', '--scale', '1'],
+  preRun: [],
+  print: function (text) { console.log(text); },
+  printErr: function (text) { console.warn(text); },
+  setStatus: function (text) { if (text) statusLine.textContent = text; },
+  onStorageFailed: function () {
+    if (storageFailed) return;
+    storageFailed = true;
+    showNotice('This browser keeps no site data here (a private window?): the game plays, ' +
+               'but scores, replays and settings last only until the page closes.');
+  },
+  onSavedFilesPersisted: refreshReplays,
+  onFramePresented: function () {
+    var now = performance.now();
+    if (figures.firstFrameMs === null) {
+      figures.firstFrameMs = now;
+      statusLine.textContent = 'Video export: desktop version only.';
+      refreshReplays();
+    }
+    figures.frames.push(now);
+    if (figures.frames.length > 4000) figures.frames.splice(0, 2000);
+  },
+  setFullScreen: function (on) {
+    if (on !== Boolean(document.fullscreenElement)) toggleFullScreen();
+  },
+  onExit: function (status) {
+    var watching = watchedReplay() !== null;
+    cover.style.display = 'flex';
+    cover.onclick = function () { location.search = ''; };
+    document.getElementById('start-text').textContent =
+      watching ? 'The replay has ended: click to play' : (status ? 'The game stopped: click to start again'
+                                                                  : 'Thanks for playing: click to start again');
+  }
+};
+
+var watched = watchedReplay();
+if (watched) {
+  document.getElementById('start-text').textContent = 'Click to watch ' + watched.name;
+  Module.preRun.push(function () {
+    var text = atob(watched.data);
+    var bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    FS.mkdirTree('/watch');
+    FS.writeFile('/watch/' + watched.name, bytes);
+  });
+  Module.arguments = Module.arguments.concat(['--replay', '/watch/' + watched.name]);
+}
+
+function start() {
+  if (started) return;
+  started = true;
+  figures.startClickMs = performance.now();
+  cover.style.display = 'none';
+  statusLine.textContent = 'Loading…';
+  canvas.focus();
+  var script = document.createElement('script');
+  script.src = 'zorvatto.js';
+  script.onerror = function () { statusLine.textContent = 'zorvatto.js could not be loaded.'; };
+  document.body.appendChild(script);
+  Module.onRuntimeInitialized = function () { Module.callMain(Module.arguments); };
+}
+cover.addEventListener('click', start);
+if (new URLSearchParams(location.search).has('autostart')) start();
+
+// Clicks on the page keep the keyboard with the game.
+document.addEventListener('mouseup', function (event) {
+  if (started && event.target.tagName !== 'SELECT' && event.target.tagName !== 'INPUT') canvas.focus();
+});
