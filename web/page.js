@@ -5,7 +5,7 @@
 
 var saveFolder = '/home/web_user/.local/share/zorvatto';
 var watchKey = 'zorvatto-watch';
-var canvas = document.getElementById('screen');
+var canvas = document.getElementById('canvas');
 var cover = document.getElementById('cover');
 var statusLine = document.getElementById('status');
 var notice = document.getElementById('notice');

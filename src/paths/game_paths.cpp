@@ -69,6 +69,9 @@ bool MakeFolders(const fs::path& folder, std::error_code& error) {
     fs::path built;
     for (const fs::path& part : folder) {
         built /= part;
+        // Folders that exist are left alone (a browser's file system refuses mkdir on "/" and mount points).
+        std::error_code exists;
+        if (fs::is_directory(built, exists)) continue;
         if (mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) {
             error.assign(errno, std::generic_category());
             return false;

@@ -2,6 +2,7 @@
 #include "platform/clock.h"
 
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <thread>
 
@@ -57,8 +58,13 @@ void SleepMs(uint32_t ms) {
     }
 #ifdef __EMSCRIPTEN__
     // In a browser the wait hands the page back to the browser, which draws,
-    // plays sound and delivers input meanwhile; the game's loops go on after it.
-    emscripten_sleep(ms);
+    // plays sound and delivers input meanwhile; the game's loops go on after
+    // it. Browser timers fire a few milliseconds late, so the last of the wait
+    // is spent here, to end where the desktop's would.
+    const double until = std::floor(emscripten_get_now()) + ms + 1;
+    if (ms > 4) emscripten_sleep(ms - 4);
+    while (emscripten_get_now() < until) {
+    }
     return;
 #endif
     // Like a one-millisecond system timer: at least `ms`, ending on the next

@@ -28,7 +28,7 @@ async function main() {
   await page.waitForFunction(() => window.zorvattoStats().firstFrameMs !== null, null, { timeout: 60000 });
   await page.waitForTimeout(Number(playSeconds) * 1000);
   const grab = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
+    const canvas = document.getElementById('canvas');
     const frames = window.zorvattoStats(3600).intervals + 1;
     const copy = document.createElement('canvas');
     copy.width = canvas.width;

@@ -17,6 +17,8 @@ WORK=$(mktemp -d)
 SERVER=""
 trap '[ -n "$SERVER" ] && kill "$SERVER" 2>/dev/null; rm -rf "$WORK"' EXIT
 source "$HERE/../support/test_lib.sh"
+# Flags meant for emcc's configure steps would break the browser driver.
+unset NODE_OPTIONS
 
 # 1. The same games under node.
 cat >"$WORK/zorvatto-node" <<EOF
@@ -83,7 +85,11 @@ check "no script errors on the page ($problems)" test "$problems" = 0
 [ "$problems" = 0 ] || cat "$WORK/page/stats.json"
 size=$(cat "$WEB"/zorvatto.html "$WEB"/page.js "$WEB"/zorvatto.js "$WEB"/zorvatto.wasm "$WEB"/zorvatto.data | gzip -9 | wc -c)
 echo "  download: $(awk -v s="$size" 'BEGIN { printf "%.1f MB", s / 1e6 }') gzip-compressed (page, script, wasm, resources)"
-python3 -c 'import json, sys; s = json.load(open(sys.argv[1]))
-print(f"  first frame {s[\"firstFrameMs\"]:.0f} ms after the page began loading ({s[\"firstFrameMs\"] - s[\"startClickMs\"]:.0f} ms after the click)")
-print(f"  frames within 31-33 ms: {100 * s[\"shareWithin31to33\"]:.1f}% of {s[\"intervals\"]}")' "$WORK/page/stats.json"
+python3 - "$WORK/page/stats.json" <<'PY'
+import json, sys
+s = json.load(open(sys.argv[1]))
+first, click = s["firstFrameMs"], s["startClickMs"]
+print(f"  first frame {first:.0f} ms after the page began loading ({first - click:.0f} ms after the click)")
+print(f"  frames within 31-33 ms: {100 * s['shareWithin31to33']:.1f}% of {s['intervals']}")
+PY
 finish
