@@ -7,6 +7,54 @@
 #include "lettering.h"
 #include "sprites.h"
 
+namespace {
+
+// The pop-up digits, 7 × 11 with strokes two pixels thick ('#' is lit).
+const char* const kPopupGlyphs[10][11] = {
+    {".#####.", "#######", "##...##", "##...##", "##...##", "##...##", "##...##", "##...##", "##...##", "#######",
+     ".#####."},
+    {"..###..", "#####..", "#####..", "..###..", "..###..", "..###..", "..###..", "..###..", "..###..", "#######",
+     "#######"},
+    {".#####.", "#######", "##...##", ".....##", "....###", "..####.", ".###...", "###....", "##.....", "#######",
+     "#######"},
+    {"######.", "#######", ".....##", ".....##", ".#####.", ".#####.", ".....##", ".....##", ".....##", "#######",
+     "######."},
+    {"##..##.", "##..##.", "##..##.", "##..##.", "##..##.", "#######", "#######", "....##.", "....##.", "....##.",
+     "....##."},
+    {"#######", "#######", "##.....", "##.....", "######.", "#######", ".....##", ".....##", ".....##", "#######",
+     "######."},
+    {".######", "#######", "##.....", "##.....", "######.", "#######", "##...##", "##...##", "##...##", "#######",
+     ".#####."},
+    {"#######", "#######", ".....##", "....###", "...###.", "...###.", "..###..", "..###..", "..###..", "..###..",
+     "..###.."},
+    {".#####.", "#######", "##...##", "##...##", ".#####.", "#######", "##...##", "##...##", "##...##", "#######",
+     ".#####."},
+    {".#####.", "#######", "##...##", "##...##", "##...##", "#######", ".######", ".....##", ".....##", "#######",
+     "######."},
+};
+
+// One pop-up digit filling a 9 × 13 cell: the glyph one pixel in from every
+// side, ringed by the dark edge.
+void PaintPopupDigit(Canvas& cell, int digit) {
+    auto lit = [digit](int x, int y) {
+        return x >= 0 && y >= 0 && x < 7 && y < 11 && kPopupGlyphs[digit][y][x] == '#';
+    };
+    for (int y = 0; y < 13; ++y)
+        for (int x = 0; x < 9; ++x) {
+            if (lit(x - 1, y - 1)) {
+                // Cream at the top warming to pale gold at the foot.
+                cell.At(x, y) = Mix(Rgb(255, 255, 238), Rgb(255, 226, 150), Clamp01((y - 1) / 10.0f));
+                continue;
+            }
+            bool edge = false;
+            for (int j = -1; j <= 1; ++j)
+                for (int i = -1; i <= 1; ++i) edge = edge || lit(x - 1 + i, y - 1 + j);
+            if (edge) cell.At(x, y) = SpriteOutline();
+        }
+}
+
+}  // namespace
+
 void MakeStatusSheet(Workshop& shop) {
     auto captions = ReadTable(shop, "text/captions.txt");
     Canvas sheet = MakeCanvas(470, 47, Colour{0, 0, 0, 0});
@@ -33,15 +81,11 @@ void MakeStatusSheet(Workshop& shop) {
         PlaceCell(shop, sheet, cell, 310 + 16 * d, 0, "digit" + std::to_string(d));
     }
 
-    // Pop-up scores: tiny hinted digits, warm white on a one-pixel outline.
-    LabelStyle popup = MenuStyle(11);
-    popup.font = Font{"DejaVuSansCondensed-Bold", 11, Hinting::Crisp};
-    popup.top = Rgb(255, 255, 230);
-    popup.bottom = Rgb(255, 214, 90);
-    popup.outlineWidth = 1.0f;
-    popup = FitAll(*shop.fonts, popup, Digits(), 9, 0.0f);
+    // Pop-up scores: chunky warm-white digits on a dark rim, so a score flying
+    // off a burst reads over any sky or fire.
     for (int d = 0; d < 10; ++d) {
-        Canvas cell = CaptionCell(*shop.fonts, popup, std::to_string(d), 9, 13, Align::Centre, 0.0f);
+        Canvas cell = MakeCanvas(9, 13, Colour{0, 0, 0, 0});
+        PaintPopupDigit(cell, d);
         PlaceCell(shop, sheet, cell, 9 * d, 34, "popup" + std::to_string(d), true);
     }
     SaveKeyed(shop, "game/status.png", sheet, SpriteOutline());

@@ -122,43 +122,57 @@ void MakeMusicRoom(Workshop& shop) {
     for (const Piece& piece : pieces) list += piece.path + "\r\n";
     SaveText(shop, "listen/listen.txt", list);
 
-    Canvas back = MenuBackdrop(501, Rgb(130, 100, 255));
-    LabelStyle heading = HeadingStyle(40);
-    heading.glow = Rgb(255, 150, 60);
-    heading.glowRadius = 6;
-    heading.glowAmount = 0.35f;
-    DrawLabel(back, *shop.fonts, heading, "MUSIC ROOM", 320, 78, Align::Centre);
-    PaintRule(back, 150, 490, 112, Rgb(160, 140, 255), 0.7f);
-    // The middle strip is the piece playing: a lit slot behind it.
-    FillShape(back, Frame{320, 242, 1, 0}, -146, -20, 146, 20,
-              [](float x, float y) { return SdBox(x, y, 0, 0, 140, 17, 6); },
-              [](float, float y, float) { return Mix(Rgb(60, 50, 140, 0.55f), Rgb(20, 16, 60, 0.55f), Clamp01((y + 17) / 34)); });
-    GlowShape(back, Frame{320, 242, 1, 0}, -170, -40, 170, 40,
-              [](float x, float y) { return std::fabs(SdBox(x, y, 0, 0, 140, 17, 6)) - 0.5f; }, Rgb(150, 130, 255), 2.5f,
-              0.6f);
-    // Equaliser columns either side, as if the music drew them.
-    for (int side = -1; side <= 1; side += 2)
-        for (int k = 0; k < 5; ++k) {
-            float x = 320 + side * (190 + k * 18);
-            float h = 20 + 50 * std::fabs(std::sin(k * 1.7f + side));
-            for (float y = 300; y > 300 - h; y -= 7) {
-                float lit = Clamp01((300 - y) / 70);
-                FillShapeColour(back, Frame{x, y, 1, 0}, -8, -4, 8, 4,
-                                [](float px, float py) { return SdBox(px, py, 0, 0, 6, 2.2f, 1); },
-                                Mix(Rgb(80, 120, 255, 0.7f), Rgb(255, 120, 200, 0.7f), lit));
-            }
+    // Framed like the options screen: heading, rule, and a dark glass panel
+    // with a lit rim holding the strips; here in the room's violet.
+    const Colour accent = Rgb(130, 100, 255);
+    Canvas back = MenuBackdrop(501, accent);
+    DrawLabel(back, *shop.fonts, HeadingStyle(40), "MUSIC ROOM", 320, 68, Align::Centre);
+    PaintRule(back, 120, 520, 100, Rgb(180, 165, 255), 0.6f);
+    const float left = 56, right = 584, top = 124, bottom = 404;
+    const float cx = (left + right) / 2, cy = (top + bottom) / 2, hw = (right - left) / 2, hh = (bottom - top) / 2;
+    auto panel = [hw, hh](float x, float y) { return SdBox(x, y, 0, 0, hw, hh, 10); };
+    FillShape(back, Frame{cx, cy, 1, 0}, -hw - 2, -hh - 2, hw + 2, hh + 2, panel, [hh](float, float y, float) {
+        return Mix(Rgb(14, 12, 30, 0.62f), Rgb(6, 6, 16, 0.62f), Clamp01((y + hh) / (2 * hh)));
+    });
+    GlowShape(back, Frame{cx, cy, 1, 0}, -hw - 20, -hh - 20, hw + 20, hh + 20,
+              [panel](float x, float y) { return std::fabs(panel(x, y)) - 0.5f; }, accent, 2.0f, 0.35f);
+    // The middle strip is the piece playing: lit as the options screen lights its chosen row, with the cursor.
+    FillShapeColour(back, Frame{cx, 242, 1, 0}, -hw, -18, hw, 18,
+                    [hw](float x, float y) { return SdBox(x, y, 0, 0, hw - 8, 16, 0); }, Rgb(90, 150, 255, 48 / 255.0f));
+    PaintCursor(back, Frame{178, 242, 1, 0}, 17);
+    // Level meters along the panel's foot, in the volume pips' gold and dark slots.
+    for (int k = 0; k < 24; ++k) {
+        float x = 113 + 18.0f * k;
+        // Loud in the bass, quieter up the scale, never quite even.
+        float level = (1.0f - 0.6f * k / 23.0f) * (0.5f + 0.5f * std::fabs(std::sin(k * 1.7f + 0.6f)));
+        int lit = 1 + static_cast<int>(5.4f * level);
+        for (int p = 0; p < 6; ++p) {
+            float y = 386 - 8.0f * p;
+            auto pip = [](float px, float py) { return SdBox(px, py, 0, 0, 6, 2, 1.5f); };
+            FillShapeColour(back, Frame{x, y, 1, 0}, -9, -5, 9, 5, [&](float px, float py) { return pip(px, py) - 1.5f; },
+                            SpriteOutline());
+            bool on = p < lit;
+            FillShape(back, Frame{x, y, 1, 0}, -8, -4, 8, 4, pip, [on](float, float py, float) {
+                float t = Clamp01((py + 2) / 4);
+                return on ? Mix(Rgb(255, 250, 210), Rgb(255, 170, 50), t) : Mix(Rgb(60, 64, 92), Rgb(34, 36, 56), t);
+            });
         }
-    LabelStyle hint = BodyStyle(15);
-    hint.top = hint.bottom = Rgb(170, 170, 210);
-    DrawLabel(back, *shop.fonts, hint, "UP / DOWN choose a piece   ·   X back", 320, 420, Align::Centre);
+    }
+    LabelStyle hint = BodyStyle(14);
+    hint.top = hint.bottom = Rgb(190, 204, 232);
+    hint.outlineWidth = 1.5f;
+    DrawLabel(back, *shop.fonts, hint, "UP / DOWN choose a piece   ·   SECOND back", 320, 428, Align::Centre);
     SaveOpaque(shop, "listen/back.jpg", back);
 
     Canvas sheet = MakeCanvas(256, 208, Colour{0, 0, 0, 0});
-    LabelStyle number = HeadingStyle(14);
-    number.font.hinting = Hinting::Crisp;
-    number.outlineWidth = 1.5f;
-    LabelStyle title = MenuStyle(17);
-    title.outlineWidth = 1.5f;
+    // Gold numbers and ice-white titles, as the options screen's values and items.
+    LabelStyle number = MenuStyle(16);
+    number.font.face = "DejaVuSansCondensed-Bold";
+    number.top = Rgb(255, 252, 225);
+    number.bottom = Rgb(255, 196, 80);
+    number.outlineWidth = 1.6f;
+    LabelStyle title = MenuStyle(18);
+    title.outlineWidth = 1.6f;
     for (size_t i = 0; i < pieces.size() && i < 7; ++i) {
         Canvas strip = MakeCanvas(256, 28, Colour{0, 0, 0, 0});
         char digits[8];
@@ -222,21 +236,35 @@ void MakeReplayIndicators(Workshop& shop) {
     auto captions = ReadTable(shop, "text/captions.txt");
     for (int demo = 0; demo < 2; ++demo) {
         Canvas sheet = MakeCanvas(505, 173, Colour{0, 0, 0, 0});
+        std::string prefix = demo ? "demo." : "replay.";
+        if (!demo) {
+            // A watched replay: a calm, spaced-out word in pale cyan-grey that
+            // pulses over the play field without shouting over it. The pair
+            // stays centred on the screen, where the sign always stood.
+            LabelStyle word = BodyStyle(38);
+            word.font.tracking = 7;
+            word.top = Rgb(206, 226, 236);
+            word.bottom = Rgb(150, 184, 206);
+            word.outlineWidth = 1.5f;
+            DrawLabelFit(sheet, *shop.fonts, word, Lookup(shop, captions, prefix + "big"), 252.5f, 76, Align::Centre,
+                         495);
+            LabelStyle line = BodyStyle(13);
+            line.top = line.bottom = Rgb(168, 186, 204);
+            line.outlineWidth = 1.5f;
+            DrawLabelFit(sheet, *shop.fonts, line, Lookup(shop, captions, prefix + "small"), 252.5f, 109,
+                         Align::Centre, 495);
+            SaveKeyed(shop, "replay/replay.png", sheet, SpriteOutline());
+            continue;
+        }
         LabelStyle big = MenuStyle(96);
         big.outlineWidth = 5;
-        if (demo) {
-            big.top = Rgb(255, 250, 200);
-            big.bottom = Rgb(255, 150, 40);
-        } else {
-            big.top = Rgb(255, 255, 255);
-            big.bottom = Rgb(60, 180, 255);
-        }
-        std::string prefix = demo ? "demo." : "replay.";
+        big.top = Rgb(255, 250, 200);
+        big.bottom = Rgb(255, 150, 40);
         DrawLabelFit(sheet, *shop.fonts, big, Lookup(shop, captions, prefix + "big"), 252.5f, 68, Align::Centre, 495);
         LabelStyle small = MenuStyle(22);
         small.outlineWidth = 2.5f;
         DrawLabelFit(sheet, *shop.fonts, small, Lookup(shop, captions, prefix + "small"), 252.5f, 142, Align::Centre, 495);
-        SaveKeyed(shop, demo ? "replay/demo.png" : "replay/replay.png", sheet, SpriteOutline());
+        SaveKeyed(shop, "replay/demo.png", sheet, SpriteOutline());
     }
 }
 

@@ -87,6 +87,25 @@ void PaintFooter(Canvas& canvas, FontLibrary& fonts, const std::string& text) {
     DrawLabel(canvas, fonts, s, text, 612, 458, Align::Right);
 }
 
+// True when anything drawn on `art` comes within `margin` pixels of the ink
+// (or its shadow) on `words`; (atX, atY) is then the first such drawn pixel.
+bool Crowds(const Canvas& art, const Canvas& words, int margin, int& atX, int& atY) {
+    for (int y = 0; y < art.height; ++y)
+        for (int x = 0; x < art.width; ++x) {
+            if (art.At(x, y).a < 0.2f) continue;
+            for (int j = -margin; j <= margin; ++j)
+                for (int i = -margin; i <= margin; ++i) {
+                    int u = x + i, v = y + j;
+                    if (u >= 0 && v >= 0 && u < words.width && v < words.height && words.At(u, v).a >= 0.2f) {
+                        atX = x;
+                        atY = y;
+                        return true;
+                    }
+                }
+        }
+    return false;
+}
+
 }  // namespace
 
 void MakePages(Workshop& shop) {
@@ -101,45 +120,60 @@ void MakePages(Workshop& shop) {
     {
         Canvas page = PageBackdrop(801, Rgb(60, 150, 255));
         PaintHeading(page, fonts, t("howto.heading"), Rgb(90, 180, 255));
+        // Pictures and words go on layers of their own, so the page can check
+        // that no drawing runs into the text it explains.
+        Canvas art = MakeCanvas(640, 480, Colour{0, 0, 0, 0});
+        Canvas words = MakeCanvas(640, 480, Colour{0, 0, 0, 0});
 
         // Left column: the controls.
-        DrawLabel(page, fonts, sub, t("howto.controls"), 40, 96, Align::Left);
-        PaintArrowKeys(page, fonts, 86, 140);
-        DrawLabel(page, fonts, note, t("howto.move"), 140, 156, Align::Left);
-        PaintKey(page, fonts, 56, 206, 30, 28, "Z");
-        DrawLabel(page, fonts, note, t("howto.beam"), 84, 206, Align::Left);
-        PaintKey(page, fonts, 56, 246, 30, 28, "X");
-        DrawLabel(page, fonts, note, t("howto.back"), 84, 246, Align::Left);
-        PaintKey(page, fonts, 60, 286, 40, 28, "Esc");
-        DrawLabel(page, fonts, note, t("howto.pause"), 94, 286, Align::Left);
-        DrawParagraph(page, fonts, body, t("howto.pad"), 40, 330, 250, 19);
+        DrawLabel(words, fonts, sub, t("howto.controls"), 40, 96, Align::Left);
+        PaintArrowKeys(art, fonts, 86, 145);
+        DrawLabel(words, fonts, note, t("howto.move"), 140, 161, Align::Left);
+        PaintKey(art, fonts, 56, 206, 30, 28, "Z");
+        DrawLabel(words, fonts, note, t("howto.beam"), 84, 206, Align::Left);
+        PaintKey(art, fonts, 56, 246, 30, 28, "X");
+        DrawLabel(words, fonts, note, t("howto.back"), 84, 246, Align::Left);
+        PaintKey(art, fonts, 60, 286, 40, 28, "Esc");
+        DrawLabel(words, fonts, note, t("howto.pause"), 94, 286, Align::Left);
+        DrawParagraph(words, fonts, body, t("howto.pad"), 40, 330, 250, 19);
 
-        // Right column: the beam and banking, each with its picture.
-        DrawLabel(page, fonts, sub, t("howto.beamHead"), 330, 96, Align::Left);
-        PaintShipWithBeam(page, 360, 134, 1, 0, 150);
-        PaintStar(page, Frame{575, 131, 0.8f, 12});
-        PaintGlow(page, 556, 131, 10, Rgb(255, 240, 200), 0.8f);
-        DrawParagraph(page, fonts, body, t("howto.beamText"), 330, 170, 285, 19);
-        DrawLabel(page, fonts, sub, t("howto.bankHead"), 330, 232, Align::Left);
+        // Right column, top: the beam, its picture above its words.
+        DrawLabel(words, fonts, sub, t("howto.beamHead"), 330, 96, Align::Left);
+        PaintShipWithBeam(art, 360, 133, 1, 0, 150);
+        PaintStar(art, Frame{575, 130, 0.8f, 12});
+        DrawParagraph(words, fonts, body, t("howto.beamText"), 330, 165, 285, 19);
+
+        // Right column, below: banking, its words first and the sweep under them.
+        DrawLabel(words, fonts, sub, t("howto.bankHead"), 330, 230, Align::Left);
+        DrawParagraph(words, fonts, body, t("howto.bankText"), 330, 253, 285, 19);
         // The beam's sweep: faint beams at full bank either way, the ship climbing.
+        const float shipX = 362, shipY = 345, shipScale = 0.9f;
         for (int k = 0; k < 2; ++k) {
             Canvas ghost = MakeCanvas(640, 480, Colour{0, 0, 0, 0});
-            PaintShipWithBeam(ghost, 372, 292, 1, k ? 30.0f : -42.0f, 120, false);
-            Blit(page, ghost, 0, 0, 0.35f);
+            PaintShipWithBeam(ghost, shipX, shipY, shipScale, k ? 15.0f : -20.0f, 140, false);
+            Blit(art, ghost, 0, 0, 0.35f);
         }
-        PaintShipWithBeam(page, 372, 292, 1, -24, 150);
-        PaintShot(page, Frame{560, 250, 1, 0}, 1);
-        PaintShot(page, Frame{540, 330, 1, 0}, 0);
-        DrawParagraph(page, fonts, body, t("howto.bankText"), 330, 350, 285, 19);
+        PaintShipWithBeam(art, shipX, shipY, shipScale, -8, 170);
+        // Shots above and below the beam: banking sweeps it onto them.
+        PaintShot(art, Frame{584, 300, 0.9f, 0}, 1);
+        PaintShot(art, Frame{574, 376, 0.9f, 0}, 0);
 
         // Bottom: danger and help.
+        DrawLabel(words, fonts, sub, t("howto.dangerHead"), 40, 414, Align::Left);
+        PaintShot(art, Frame{160, 414, 1, 0}, 0);
+        PaintShot(art, Frame{184, 414, 0.8f, 0}, 1);
+        PaintHealItem(art, Frame{214, 414, 0.55f, 0});
+        DrawParagraph(words, fonts, body, t("howto.dangerText"), 240, 406, 370, 19);
+        PaintFooter(words, fonts, t("howto.next"));
+
+        int atX = 0, atY = 0;
+        if (Crowds(art, words, 2, atX, atY))
+            shop.errors.push_back("title/howto.jpg: a drawing runs into the text at (" + std::to_string(atX) + ", " +
+                                  std::to_string(atY) + ")");
+        Blit(page, art, 0, 0);
+        PaintGlow(page, 556, 130, 10, Rgb(255, 240, 200), 0.8f);
         PaintRule(page, 40, 600, 392, Rgb(255, 120, 80), 0.4f);
-        DrawLabel(page, fonts, sub, t("howto.dangerHead"), 40, 414, Align::Left);
-        PaintShot(page, Frame{160, 414, 1, 0}, 0);
-        PaintShot(page, Frame{184, 414, 0.8f, 0}, 1);
-        PaintHealItem(page, Frame{214, 414, 0.55f, 0});
-        DrawParagraph(page, fonts, body, t("howto.dangerText"), 240, 406, 370, 19);
-        PaintFooter(page, fonts, t("howto.next"));
+        Blit(page, words, 0, 0);
         SaveOpaque(shop, "title/howto.jpg", page);
     }
     {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "life_icon.h"
 #include "noise.h"
 
 namespace {
@@ -357,7 +358,7 @@ void MakeGameSprites(Workshop& shop) {
     PaintShot(sheet, Frame{150 + 20.0f, 50 + 17.5f, 1, 0}, 1);
     PaintShot(sheet, Frame{190 + 32.0f, 50 + 31.5f, 1, 0}, 2);
     PaintBoss(sheet, Frame{260 + 81.0f, 83.0f, 1, 0});
-    PaintShip(sheet, Frame{16.4f, 136.75f, 0.5f, 0}, 0);
+    PaintLifeIcon(sheet, Frame{16.5f, 135, 1, 0});
     PaintFragment(sheet, Frame{40 + 8.5f, 120 + 17.5f, 1, 0}, 0);
     PaintFragment(sheet, Frame{60 + 12.5f, 120 + 11.5f, 1, 0}, 1);
     PaintFragment(sheet, Frame{90 + 12.5f, 120 + 13.5f, 1, 0}, 2);
