@@ -12,6 +12,7 @@ PACKAGES=(
   clang llvm libclang-rt-14-dev
   xvfb xdotool x11-apps openbox imagemagick vorbis-tools python3 valgrind
   desktop-file-utils appstream lintian dpkg-dev man-db groff-base
+  emscripten chromium
 )
 
 missing=()

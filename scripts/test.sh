@@ -18,6 +18,12 @@ FUZZ_BUILD="$PWD/build/fuzz" bash fuzz/run.sh 20
 
 (cd build && ctest --output-on-failure -j2 --timeout 600)
 
+# The browser build from the same sources (its libraries built once into a
+# cache): its node program must replay the golden games exactly, and chromium
+# must show its page.
+bash scripts/web.sh build
+bash tests/web/web_build.sh build build-web
+
 # The game and its tests again under AddressSanitizer and UndefinedBehaviorSanitizer:
 # the unit tests, a headless game and its replay; any report fails the run.
 bash scripts/sanitize.sh "$PWD/build-asan"

@@ -42,8 +42,11 @@ window.addEventListener('resize', fitCanvas);
 document.addEventListener('fullscreenchange', fitCanvas);
 fitCanvas();
 
+// One line at the foot of the page, in place of the status.
 function showNotice(text) {
   notice.textContent = text;
+  notice.title = text;
+  statusLine.style.display = text ? 'none' : '';
 }
 
 function toggleFullScreen() {
@@ -137,8 +140,8 @@ var Module = {
   onStorageFailed: function () {
     if (storageFailed) return;
     storageFailed = true;
-    showNotice('This browser keeps no site data here (a private window?): the game plays, ' +
-               'but scores, replays and settings last only until the page closes.');
+    showNotice('Storage refused (a private window?): the game plays, but scores, replays and ' +
+               'settings last only until the page closes.');
   },
   onSavedFilesPersisted: refreshReplays,
   onFramePresented: function () {

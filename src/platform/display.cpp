@@ -242,6 +242,14 @@ void SetDisplayMode(bool fullScreen, int windowScale, bool fitScaling) {
 
 void SetDisplayModeHook(void (*hook)(bool fullScreen)) { displayModeHook = hook; }
 
+bool PageFitsThePicture() {
+#ifdef __EMSCRIPTEN__
+    return true;
+#else
+    return false;
+#endif
+}
+
 void CloseDisplay() {
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);

@@ -42,6 +42,9 @@ bool PumpWindowMessages();
 // Full screen or a window of `windowScale` times 640 x 480, and how the
 // picture is scaled into it. Before OpenDisplay (and headless) it is only noted.
 void SetDisplayMode(bool fullScreen, int windowScale, bool fitScaling);
+// True in a browser: the page fits the picture to its window, so the window
+// size and scaling choices have nothing to do (full screen is the page's).
+bool PageFitsThePicture();
 // Called when the player switches full screen with F11 or Alt+Enter.
 void SetDisplayModeHook(void (*hook)(bool fullScreen));
 // Writes the back buffer as a PNG; false on failure.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "options/options.h"
+#include "platform/display.h"
 #include "platform/input_devices.h"
 #include "screens/lettering.h"
 #include "screens/screen_loop.h"
@@ -153,6 +154,9 @@ bool AnyButtonDown() {
 // One frame of the main list; true when the player leaves the screen.
 bool StepMainList(Browsing& b) {
     MoveCursor(b.row, kRowCount);
+    // Where the page sizes the picture the size rows only say so: the cursor passes them.
+    while (PageFitsThePicture() && (b.row == kRowWindowSize || b.row == kRowScaling))
+        b.row = IsButtonNewlyPressed(kButtonUp) ? b.row - 1 : b.row + 1;
     const int step = (IsButtonNewlyPressed(kButtonRight) ? 1 : 0) - (IsButtonNewlyPressed(kButtonLeft) ? 1 : 0);
     const bool shot = IsButtonNewlyPressed(kButtonShot);
     // Left and Right step a value; the select sound doubles as a sample of the effects volume.
@@ -314,10 +318,16 @@ void DrawMainList(const OptionsImages& images, const Browsing& b) {
                 DrawValueCaption(images, options.fullscreen ? kValueFullScreen : kValueWindow, y);
                 break;
             case kRowWindowSize:
-                DrawTextFit(images, WindowSizeText(options.windowScale), kValueCentre, y, kValueWidth, 255);
+                if (PageFitsThePicture())
+                    DrawTextFit(images, "Fitted by the page", kValueCentre, y, kValueWidth, 110);
+                else
+                    DrawTextFit(images, WindowSizeText(options.windowScale), kValueCentre, y, kValueWidth, 255);
                 break;
             case kRowScaling:
-                DrawValueCaption(images, options.scaling == Scaling::Integer ? kValueWhole : kValueFill, y);
+                if (PageFitsThePicture())
+                    DrawTextFit(images, "Fitted by the page", kValueCentre, y, kValueWidth, 110);
+                else
+                    DrawValueCaption(images, options.scaling == Scaling::Integer ? kValueWhole : kValueFill, y);
                 break;
             case kRowKeyboard:
                 DrawImageAt(images.arrowRight, kArrowRightX, static_cast<float>(y - 10), 255);  // opens a list

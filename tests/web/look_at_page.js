@@ -1,32 +1,33 @@
 // look_at_page.js -- opens the browser build's page in Debian's chromium, as a
 // player would: load, click the cover, let the game run, then keep
-//   page.png     a screenshot of the whole page
-//   canvas.rgba  the canvas's own 640 x 480 pixels, and canvas.frame the frame
-//                number shown in it (frames presented since the start)
-//   stats.json   the page's figures: load to first frame, frame pacing
+//   page.png        a screenshot of the whole page
+//   canvas.rgba     the canvas's own 640 x 480 pixels, canvas.frame the frame
+//                   number shown in it (frames presented since the start)
+//   pressed.rgba    the canvas a second after Z was pressed, pressed.frame
+//   stats.json      the page's figures (load to first frame, frame pacing), any
+//                   script errors, whether a saved file outlived a reload, and
+//                   what the page said with its storage blocked
 // Usage: node look_at_page.js URL OUT_DIR [SECONDS_OF_PLAY] [PACING_SECONDS]
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const { chromium } = require('playwright-core');
 
-async function main() {
-  const [url, out, playSeconds = '6', pacingSeconds = '0'] = process.argv.slice(2);
-  const browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    args: ['--no-sandbox', '--autoplay-policy=user-gesture-required'],
-  });
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-  const problems = [];
+const saveFolder = '/home/web_user/.local/share/zorvatto';
+
+async function startGame(page, url, problems) {
   page.on('pageerror', (error) => problems.push(String(error)));
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(message.text());
   });
   await page.goto(url, { waitUntil: 'load' });
   await page.click('#cover');
-  // Until the game has shown its first frame, then the time asked for.
+  // Until the game has shown its first frame.
   await page.waitForFunction(() => window.zorvattoStats().firstFrameMs !== null, null, { timeout: 60000 });
-  await page.waitForTimeout(Number(playSeconds) * 1000);
+}
+
+// The canvas's pixels and the frame they show.
+async function grabCanvas(page, out, name) {
   const grab = await page.evaluate(() => {
     const canvas = document.getElementById('canvas');
     const frames = window.zorvattoStats(3600).intervals + 1;
@@ -39,13 +40,69 @@ async function main() {
     for (let i = 0; i < pixels.length; i += 8192) text += String.fromCharCode.apply(null, pixels.subarray(i, i + 8192));
     return { frames, width: copy.width, height: copy.height, data: btoa(text) };
   });
-  fs.writeFileSync(path.join(out, 'canvas.rgba'), Buffer.from(grab.data, 'base64'));
-  fs.writeFileSync(path.join(out, 'canvas.frame'), `${grab.frames} ${grab.width} ${grab.height}\n`);
+  fs.writeFileSync(path.join(out, `${name}.rgba`), Buffer.from(grab.data, 'base64'));
+  fs.writeFileSync(path.join(out, `${name}.frame`), `${grab.frames} ${grab.width} ${grab.height}\n`);
+}
+
+async function main() {
+  const [url, out, playSeconds = '6', pacingSeconds = '0'] = process.argv.slice(2);
+  const browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    args: ['--no-sandbox', '--autoplay-policy=user-gesture-required'],
+  });
+  const report = { problems: [] };
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  let page = await context.newPage();
+  await startGame(page, url, report.problems);
+  await page.waitForTimeout(Number(playSeconds) * 1000);
+  await grabCanvas(page, out, 'canvas');
   await page.screenshot({ path: path.join(out, 'page.png') });
+
+  // The keyboard reaches the game: Z on the title opens its menu.
+  await page.keyboard.down('z');
+  await page.waitForTimeout(100);
+  await page.keyboard.up('z');
+  await page.waitForTimeout(1000);
+  await grabCanvas(page, out, 'pressed');
+  await page.screenshot({ path: path.join(out, 'pressed.png') });
+
   if (Number(pacingSeconds) > 0) await page.waitForTimeout(Number(pacingSeconds) * 1000);
-  const stats = await page.evaluate((s) => window.zorvattoStats(s), Number(pacingSeconds) || 60);
-  stats.problems = problems;
-  fs.writeFileSync(path.join(out, 'stats.json'), JSON.stringify(stats, null, 1) + '\n');
+  Object.assign(report, await page.evaluate((s) => window.zorvattoStats(s), Number(pacingSeconds) || 60));
+
+  // A file in the save folder outlives the page: written, stored, then read after a reload.
+  await page.evaluate((folder) => new Promise((resolve) => {
+    FS.writeFile(folder + '/kept.txt', 'kept across a reload');
+    Module.onSavedFilesPersisted = resolve;
+    Module.persistSavedFiles();
+  }), saveFolder);
+  await page.close();
+  page = await context.newPage();
+  await startGame(page, url, report.problems);
+  report.keptAcrossReload = await page.evaluate((folder) => {
+    try {
+      return FS.readFile(folder + '/kept.txt', { encoding: 'utf8' });
+    } catch (e) {
+      return null;
+    }
+  }, saveFolder);
+  await context.close();
+
+  // With the browser's storage refused the game still plays, and the page says so once.
+  const blocked = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  await blocked.addInitScript(() => {
+    Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('refused', 'SecurityError'); } });
+  });
+  page = await blocked.newPage();
+  const blockedProblems = [];
+  await startGame(page, url, blockedProblems);
+  await page.waitForTimeout(1500);
+  report.blockedNotice = await page.evaluate(() => document.getElementById('notice').textContent);
+  report.blockedFrames = await page.evaluate(() => window.zorvattoStats().intervals);
+  report.blockedProblems = blockedProblems;
+  await page.screenshot({ path: path.join(out, 'blocked.png') });
+  await blocked.close();
+
+  fs.writeFileSync(path.join(out, 'stats.json'), JSON.stringify(report, null, 1) + '\n');
   await browser.close();
 }
 

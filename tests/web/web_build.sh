@@ -5,9 +5,11 @@
 #      frame, and the same closing lines (tests/golden_replays.sh).
 #   2. Debian's chromium opens the page from a local web server, the cover is
 #      clicked and, a few seconds later, the canvas shows the title picture:
-#      its pixels match the desktop's headless capture of the same frames.
-#   3. The page reports no script errors, and its figures are printed: the
-#      download's size (gzip), load to first frame, frame pacing.
+#      its pixels match the desktop's headless capture of the same frames; Z
+#      pressed on the page reaches the game.
+#   3. Saves outlive a reload; with the browser's storage refused the page
+#      says so and the game plays on; no script errors. The page's figures
+#      are printed: the download's size (gzip), load to first frame, pacing.
 # Usage: web_build.sh DESKTOP_BUILD WEB_BUILD
 set -uo pipefail
 DESKTOP=$(cd "$1" && pwd)
@@ -41,7 +43,15 @@ fi
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$WEB" >"$WORK/server.log" 2>&1 &
 SERVER=$!
-for _ in $(seq 50); do curl -s -o /dev/null "http://127.0.0.1:$port/zorvatto.html" && break; sleep 0.1; done
+python3 - "$port" <<'PY'
+import sys, time, urllib.request
+for _ in range(100):
+    try:
+        urllib.request.urlopen(f"http://127.0.0.1:{sys.argv[1]}/zorvatto.html", timeout=1)
+        break
+    except OSError:
+        time.sleep(0.1)
+PY
 mkdir -p "$WORK/page"
 if ! node "$HERE/look_at_page.js" "http://127.0.0.1:$port/zorvatto.html" "$WORK/page" 7 "${WEB_PACING_SECONDS:-0}" \
   >"$WORK/look.log" 2>&1; then
@@ -52,37 +62,55 @@ fi
 [ -n "${WEB_KEEP:-}" ] && mkdir -p "$WEB_KEEP" && cp "$WORK/page"/* "$WEB_KEEP/"
 
 read -r shown width height <"$WORK/page/canvas.frame"
+read -r pressed _ <"$WORK/page/pressed.frame"
 check "the canvas is 640 x 480 (got ${width}x$height)" test "$width" = 640 -a "$height" = 480
-# The desktop's frames around the one the page showed.
+# The desktop's frames around the ones the page showed, with no key pressed.
 first=$((shown > 12 ? shown - 12 : 1))
 make_root "$DESKTOP" "$WORK/root"
-"$DESKTOP/zorvatto" --headless --root "$WORK/root" --frames $((shown + 13)) --capture "$first-$((shown + 12))" \
-  --capture-dir "$WORK/desktop" >/dev/null 2>&1
-best=$(python3 - "$WORK/page/canvas.rgba" "$WORK/desktop" <<'PY'
-import subprocess, sys, glob
+"$DESKTOP/zorvatto" --headless --root "$WORK/root" --frames $((pressed + 13)) \
+  --capture "$first-$((shown + 12)),$((pressed - 12))-$((pressed + 12))" --capture-dir "$WORK/desktop" >/dev/null 2>&1
+# closest PAGE_RGBA FIRST LAST: the mean difference (of 255) to the nearest desktop
+# capture of frames FIRST to LAST, that frame, and the page picture's brightness.
+closest() {
+  python3 - "$1" "$WORK/desktop" "$2" "$3" <<'PY'
+import subprocess, sys
 page = open(sys.argv[1], "rb").read()
 page = bytes(b for i, b in enumerate(page) if i % 4 != 3)  # RGBA to RGB
-best = (1e9, "")
-for capture in sorted(glob.glob(sys.argv[2] + "/*.png")):
-    rgb = subprocess.run(["convert", capture, "-depth", "8", "rgb:-"], capture_output=True).stdout
+best = (1e9, "none")
+for frame in range(int(sys.argv[3]), int(sys.argv[4]) + 1):
+    capture = f"{sys.argv[2]}/frame-{frame:06d}.png"
+    try:
+        rgb = subprocess.run(["convert", capture, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+    except subprocess.CalledProcessError:
+        continue
     if len(rgb) != len(page):
         continue
     diff = sum(abs(a - b) for a, b in zip(rgb[::7], page[::7])) / len(rgb[::7])
-    best = min(best, (diff, capture.rsplit("/", 1)[1]))
-bright = sum(page[::7]) / len(page[::7])
-print(f"{best[0]:.2f} {best[1]} {bright:.1f}")
+    best = min(best, (diff, str(frame)))
+print(f"{best[0]:.2f} {best[1]} {sum(page[::7]) / len(page[::7]):.1f}")
 PY
-)
-read -r difference frame brightness <<<"$best"
+}
+read -r difference frame brightness <<<"$(closest "$WORK/page/canvas.rgba" "$first" $((shown + 12)))"
 echo "  the page showed frame $shown; closest desktop capture $frame, mean difference $difference of 255"
-check "the page shows what the desktop shows (difference $difference of 255)" \
+check "the page shows the title as the desktop does (difference $difference of 255)" \
   awk -v d="$difference" 'BEGIN { exit !(d < 2) }'
 check "the picture is not blank (mean $brightness of 255)" awk -v b="$brightness" 'BEGIN { exit !(b > 20) }'
+read -r reacted _ _ <<<"$(closest "$WORK/page/pressed.rgba" $((pressed - 12)) $((pressed + 12)))"
+check "Z pressed on the page reaches the game (the title changed: $reacted of 255 from the untouched desktop's)" \
+  awk -v d="$reacted" 'BEGIN { exit !(d > 3) }'
 
 # 3. Errors and figures.
 problems=$(python3 -c 'import json, sys; print(len(json.load(open(sys.argv[1]))["problems"]))' "$WORK/page/stats.json")
 check "no script errors on the page ($problems)" test "$problems" = 0
 [ "$problems" = 0 ] || cat "$WORK/page/stats.json"
+field() { python3 -c 'import json, sys; print(json.load(open(sys.argv[1])).get(sys.argv[2]))' "$WORK/page/stats.json" "$1"; }
+check "a saved file outlives a reload of the page" test "$(field keptAcrossReload)" = "kept across a reload"
+notice=$(field blockedNotice)
+echo "  with storage refused the page says: $notice"
+check "with storage refused the page says so" grep -q "last only until the page closes" <<<"$notice"
+check "with storage refused the game still plays ($(field blockedFrames) frames)" \
+  awk -v f="$(field blockedFrames)" 'BEGIN { exit !(f > 10) }'
+check "with storage refused no script errors ($(field blockedProblems))" test "$(field blockedProblems)" = "[]"
 size=$(cat "$WEB"/zorvatto.html "$WEB"/page.js "$WEB"/zorvatto.js "$WEB"/zorvatto.wasm "$WEB"/zorvatto.data | gzip -9 | wc -c)
 echo "  download: $(awk -v s="$size" 'BEGIN { printf "%.1f MB", s / 1e6 }') gzip-compressed (page, script, wasm, resources)"
 python3 - "$WORK/page/stats.json" <<'PY'
