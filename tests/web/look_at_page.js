@@ -7,7 +7,9 @@
 //   stats.json      the page's figures (load to first frame, frame pacing), any
 //                   script errors, whether a saved file outlived a reload, and
 //                   what the page said with its storage blocked
-// Usage: node look_at_page.js URL OUT_DIR [SECONDS_OF_PLAY] [PACING_SECONDS]
+//   watched         the closing line of a replay file watched on the page (at
+//                   four times the speed), as the desktop's --replay prints it
+// Usage: node look_at_page.js URL OUT_DIR [SECONDS_OF_PLAY] [PACING_SECONDS] [REPLAY]
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -45,7 +47,7 @@ async function grabCanvas(page, out, name) {
 }
 
 async function main() {
-  const [url, out, playSeconds = '6', pacingSeconds = '0'] = process.argv.slice(2);
+  const [url, out, playSeconds = '6', pacingSeconds = '0', replay] = process.argv.slice(2);
   const browser = await chromium.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     args: ['--no-sandbox', '--autoplay-policy=user-gesture-required'],
@@ -101,6 +103,25 @@ async function main() {
   report.blockedProblems = blockedProblems;
   await page.screenshot({ path: path.join(out, 'blocked.png') });
   await blocked.close();
+
+  // A replay file watched from the page, held at four times the speed, to its end.
+  if (replay) {
+    const watching = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    page = await watching.newPage();
+    const lines = [];
+    page.on('console', (message) => lines.push(message.text()));
+    await page.goto(url, { waitUntil: 'load' });
+    await page.setInputFiles('#watch-file', replay);
+    await page.waitForURL(/watch=/);
+    await startGame(page, page.url(), report.problems);
+    await page.keyboard.down('x');
+    await page.waitForFunction(() => getComputedStyle(document.getElementById('cover')).display !== 'none', null,
+                               { timeout: 240000 });
+    await page.keyboard.up('x');
+    report.watched = lines.filter((line) => line.startsWith('replay:')).join(' | ');
+    report.watchedCover = await page.evaluate(() => document.getElementById('start-text').textContent);
+    await watching.close();
+  }
 
   fs.writeFileSync(path.join(out, 'stats.json'), JSON.stringify(report, null, 1) + '\n');
   await browser.close();

@@ -7,7 +7,8 @@
 #      clicked and, a few seconds later, the canvas shows the title picture:
 #      its pixels match the desktop's headless capture of the same frames; Z
 #      pressed on the page reaches the game.
-#   3. Saves outlive a reload; with the browser's storage refused the page
+#   3. A replay file watched on the page (held at four times the speed) ends
+#      with the desktop's closing line. Saves outlive a reload; with the browser's storage refused the page
 #      says so and the game plays on; no script errors. The page's figures
 #      are printed: the download's size (gzip), load to first frame, pacing.
 # Usage: web_build.sh DESKTOP_BUILD WEB_BUILD
@@ -53,8 +54,9 @@ for _ in range(100):
         time.sleep(0.1)
 PY
 mkdir -p "$WORK/page"
+WATCHED="$HERE/../golden/paused-game-over.am"
 if ! node "$HERE/look_at_page.js" "http://127.0.0.1:$port/zorvatto.html" "$WORK/page" 7 "${WEB_PACING_SECONDS:-0}" \
-  >"$WORK/look.log" 2>&1; then
+  "$WATCHED" >"$WORK/look.log" 2>&1; then
   fail "the page could not be looked at: $(tail -c 400 "$WORK/look.log")"
   finish
   exit
@@ -111,6 +113,9 @@ check "with storage refused the page says so" grep -q "last only until the page 
 check "with storage refused the game still plays ($(field blockedFrames) frames)" \
   awk -v f="$(field blockedFrames)" 'BEGIN { exit !(f > 10) }'
 check "with storage refused no script errors ($(field blockedProblems))" test "$(field blockedProblems)" = "[]"
+expected=$(head -1 "$HERE/../golden/paused-game-over.result")
+check "a replay file watched on the page ends as on the desktop ($(field watched))" test "$(field watched)" = "$expected"
+check "after the replay the page offers to play ($(field watchedCover))" grep -q "click to play" <<<"$(field watchedCover)"
 size=$(cat "$WEB"/zorvatto.html "$WEB"/page.js "$WEB"/zorvatto.js "$WEB"/zorvatto.wasm "$WEB"/zorvatto.data | gzip -9 | wc -c)
 echo "  download: $(awk -v s="$size" 'BEGIN { printf "%.1f MB", s / 1e6 }') gzip-compressed (page, script, wasm, resources)"
 python3 - "$WORK/page/stats.json" <<'PY'
