@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # spectrograms.sh -- pictures of the game's sound: sox draws every music piece
 # the build made, and the whole mix of one recorded game, as time against
-# pitch, left channel above right, so the pieces' parts, how busy a fight gets
+# pitch, left channel above right, so each piece's sections, how busy a fight gets
 # and any gap can be seen without speakers.
 # Usage: scripts/spectrograms.sh [BUILD_DIR] [OUT_DIR] [REPLAY]
 #   defaults: build, build/spectrograms, tests/golden/game-over.am

@@ -35,7 +35,7 @@ export NODE_OPTIONS="${NODE_OPTIONS:-} --no-experimental-fetch"
 # Debian source packages, by the version apt offers now; the cache is keyed by them and emcc.
 PACKAGES=(libsdl2 zlib libpng1.6 libjpeg-turbo libogg libvorbis)
 
-have_sources() { apt-get source --print-uris -qq libsdl2 >/dev/null 2>&1 && [ -n "$(apt-get source --print-uris -qq libsdl2 2>/dev/null)" ]; }
+have_sources() { [ -n "$(apt-get source --print-uris -qq libsdl2 2>/dev/null)" ]; }
 if ! have_sources; then
   [ "$(id -u)" -eq 0 ] || die "apt has no deb-src lines: run this once as root, or add them yourself"
   say "adding Debian's deb-src lines (/etc/apt/sources.list.d/zorvatto-src.sources)"
