@@ -12,7 +12,9 @@
 namespace {
 
 void CheckInRange(const Options& values) {
-    if (values.windowScale < kMinWindowScale || values.windowScale > kMaxWindowScale) std::abort();
+    if (values.windowScale != kAutoWindowScale &&
+        (values.windowScale < kMinWindowScale || values.windowScale > kMaxWindowScale))
+        std::abort();
     if (values.musicVolume < 0 || values.musicVolume > kMaxVolume) std::abort();
     if (values.effectsVolume < 0 || values.effectsVolume > kMaxVolume) std::abort();
     for (int a = 0; a < kActionCount; ++a) {

@@ -17,6 +17,9 @@ constexpr uint32_t kFirstKeys = 15;
 constexpr uint32_t kFadeOut = 15;
 
 constexpr Rgb kLarge = kWhite, kSmall = kCyan;
+// Value captions the fixture's sheet gives colours of their own.
+constexpr Rgb kWholeCaption{0, 128, 128}, kFillCaption{128, 128, 0}, kSharpCaption{255, 128, 0},
+    kLargestCaption{128, 0, 255};
 
 // Keys held together for some frames, then let go for one.
 struct Tap {
@@ -33,6 +36,10 @@ struct ScreensOptions : ScreensFixture {
         WritePicture("data/res/options/options.png", 640, 800, kMagenta,
                      {{320, 60, 220, 30, kBlue},     // FULL SCREEN
                       {320, 92, 220, 30, kYellow},   // WINDOW
+                      {320, 124, 220, 30, kWholeCaption},
+                      {320, 156, 220, 30, kFillCaption},
+                      {0, 316, 220, 30, kSharpCaption},
+                      {0, 348, 220, 30, kLargestCaption},
                       {540, 192, 14, 20, kRed},      // a lit volume pip
                       {560, 192, 14, 20, kGreen}});  // an empty one
         // Every character of the large lettering is a white block 24 wide,
@@ -114,24 +121,31 @@ TEST_F(ScreensOptions, RowsChangeTheirValuesAndTheLastTapLeaves) {
         int windowScale;
         Scaling scaling;
     } cases[] = {
-        {"Second leaves at once", {"X"}, 10, 10, true, 2, Scaling::Integer},
-        {"Left lowers the music volume", {"LEFT", "X"}, 9, 10, true, 2, Scaling::Integer},
-        {"the volumes stop at 10 and at 0", Join({{"RIGHT", "DOWN"}, Repeat("LEFT", 11), {"X"}}), 10, 0, true, 2,
-         Scaling::Integer},
-        {"Up on the first row wraps to BACK", {"UP", "Z"}, 10, 10, true, 2, Scaling::Integer},
-        {"Down on BACK wraps to the first row", Join({Repeat("DOWN", 8), {"LEFT", "X"}}), 9, 10, true, 2,
-         Scaling::Integer},
-        {"Right, Left and Shot each toggle the display", {"DOWN", "DOWN", "RIGHT", "LEFT", "Z", "X"}, 10, 10, false, 2,
-         Scaling::Integer},
-        {"the window size stops at 1", Join({Repeat("DOWN", 3), Repeat("LEFT", 3), {"X"}}), 10, 10, true, 1,
-         Scaling::Integer},
-        {"the window size stops at 8", Join({Repeat("DOWN", 3), Repeat("RIGHT", 8), {"X"}}), 10, 10, true, 8,
-         Scaling::Integer},
-        {"Right toggles the scaling", Join({Repeat("DOWN", 4), {"RIGHT", "X"}}), 10, 10, true, 2, Scaling::Fit},
-        {"Left and Shot toggle it back and forth", Join({Repeat("DOWN", 4), {"LEFT", "Z", "Z", "X"}}), 10, 10, true,
-         2, Scaling::Fit},
+        {"Second leaves at once", {"X"}, 10, 10, true, kAutoWindowScale, Scaling::Sharp},
+        {"Left lowers the music volume", {"LEFT", "X"}, 9, 10, true, kAutoWindowScale, Scaling::Sharp},
+        {"the volumes stop at 10 and at 0", Join({{"RIGHT", "DOWN"}, Repeat("LEFT", 11), {"X"}}), 10, 0, true,
+         kAutoWindowScale, Scaling::Sharp},
+        {"Up on the first row wraps to BACK", {"UP", "Z"}, 10, 10, true, kAutoWindowScale, Scaling::Sharp},
+        {"Down on BACK wraps to the first row", Join({Repeat("DOWN", 8), {"LEFT", "X"}}), 9, 10, true,
+         kAutoWindowScale, Scaling::Sharp},
+        {"Right, Left and Shot each toggle the display", {"DOWN", "DOWN", "RIGHT", "LEFT", "Z", "X"}, 10, 10, false,
+         kAutoWindowScale, Scaling::Sharp},
+        {"Right from the largest that fits is 1x", Join({Repeat("DOWN", 3), {"RIGHT", "X"}}), 10, 10, true, 1,
+         Scaling::Sharp},
+        {"Left below 1x is the largest that fits, and stops there",
+         Join({Repeat("DOWN", 3), Repeat("RIGHT", 2), Repeat("LEFT", 3), {"X"}}), 10, 10, true, kAutoWindowScale,
+         Scaling::Sharp},
+        {"the window size stops at 8", Join({Repeat("DOWN", 3), Repeat("RIGHT", 9), {"X"}}), 10, 10, true, 8,
+         Scaling::Sharp},
+        {"Right steps the scaling from sharp to whole multiples", Join({Repeat("DOWN", 4), {"RIGHT", "X"}}), 10, 10,
+         true, kAutoWindowScale, Scaling::Integer},
+        {"... then to fill, then round to sharp", Join({Repeat("DOWN", 4), Repeat("RIGHT", 3), {"LEFT", "X"}}), 10,
+         10, true, kAutoWindowScale, Scaling::Fit},
+        {"Left steps back and Shot on", Join({Repeat("DOWN", 4), {"LEFT", "Z", "Z", "X"}}), 10, 10, true,
+         kAutoWindowScale, Scaling::Integer},
         {"Second on the keyboard list goes back to the main list",
-         Join({ToAction(kActionUp), {"X", "DOWN", "DOWN", "DOWN", "LEFT", "X"}}), 9, 10, true, 2, Scaling::Integer},
+         Join({ToAction(kActionUp), {"X", "DOWN", "DOWN", "DOWN", "LEFT", "X"}}), 9, 10, true, kAutoWindowScale,
+         Scaling::Sharp},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,7 +231,7 @@ TEST_F(ScreensOptions, EveryChangeIsSavedAtOnce) {
     Press({"DOWN", "DOWN", "DOWN", "RIGHT", "X"});
     RunOptionsScreen();
     text = FileText("settings.ini");
-    EXPECT_NE(text.find("window_scale = 3\n"), std::string::npos);
+    EXPECT_NE(text.find("window_scale = 1\n"), std::string::npos);
     EXPECT_NE(text.find("fullscreen = no\n"), std::string::npos);
 }
 
@@ -243,7 +257,7 @@ TEST_F(ScreensOptions, ResetToDefaults) {
     EXPECT_EQ(options.scaling, defaults.scaling);
     for (int a = 0; a < kActionCount; ++a) EXPECT_EQ(options.keys[a], defaults.keys[a]);
     const std::string text = FileText("settings.ini");
-    for (const char* line : {"music_volume = 10\n", "fullscreen = yes\n", "window_scale = 2\n", "scaling = integer\n",
+    for (const char* line : {"music_volume = 10\n", "fullscreen = yes\n", "window_scale = auto\n", "scaling = sharp\n",
                              "key_shot = Z\n", "key_second = X\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
 }
@@ -289,6 +303,32 @@ TEST_F(ScreensOptions, ValuesShowAndKeyNamesFitTheirColumn) {
         EXPECT_LE(x, 564);
     }
     EXPECT_GT(shown, 150);
+}
+
+TEST_F(ScreensOptions, TheSizeAndScalingRowsShowEveryValue) {
+    // The window size row is in the middle at y 247, the scaling row at y 281.
+    constexpr int kSizeY = 247, kScalingY = 281;
+    // Down to WINDOW SIZE, Right (1x), Down to SCALING, Right (whole multiples), Right (fill), leave.
+    Press({"DOWN", "DOWN", "DOWN", "RIGHT", "DOWN", "RIGHT", "RIGHT", "X"});
+    const uint32_t oneX = kFirstKeys + 6, whole = kFirstKeys + 10, fill = kFirstKeys + 12;
+    CaptureFrames({kFirstKeys, oneX, whole, fill});
+    RunOptionsScreen();
+    const PixelSheet first = Captured(kFirstKeys);
+    EXPECT_EQ(At(first, 452, kSizeY), kLargestCaption);
+    EXPECT_EQ(At(first, 452, kScalingY), kSharpCaption);
+    // 1x is told in the lettering ("1x   640 x 480"), within the value column.
+    const PixelSheet sized = Captured(oneX);
+    int lettered = 0;
+    for (int x = 0; x < 640; ++x) {
+        const Rgb c = At(sized, x, kSizeY);
+        if (c != kLarge && c != kSmall) continue;
+        ++lettered;
+        EXPECT_GE(x, 340);
+        EXPECT_LE(x, 564);
+    }
+    EXPECT_GT(lettered, 100);
+    EXPECT_EQ(At(Captured(whole), 452, kScalingY), kWholeCaption);
+    EXPECT_EQ(At(Captured(fill), 452, kScalingY), kFillCaption);
 }
 
 TEST_F(ScreensOptions, LetsGoOfEverythingOnEveryWayOut) {

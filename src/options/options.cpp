@@ -13,6 +13,9 @@
 
 Options options;
 
+static_assert(kAutoWindowScale == kLargestWindowScale && kMaxWindowScale == kMaxWindowMultiple,
+              "the settings' window sizes are the display's");
+
 namespace {
 
 struct ActionNames {
@@ -47,9 +50,14 @@ bool ParseWholeNumber(const std::string& text, int low, int high, int& value) {
     return value >= low && value <= high;
 }
 
-bool ParseYesNo(const std::string& text, bool& value) {
+std::string LowerCase(const std::string& text) {
     std::string word;
     for (char c : text) word += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return word;
+}
+
+bool ParseYesNo(const std::string& text, bool& value) {
+    const std::string word = LowerCase(text);
     if (word == "yes" || word == "true" || word == "on" || word == "1") value = true;
     else if (word == "no" || word == "false" || word == "off" || word == "0") value = false;
     else return false;
@@ -59,8 +67,9 @@ bool ParseYesNo(const std::string& text, bool& value) {
 // The value text of every known setting.
 std::string ValueOf(const Options& values, const std::string& key) {
     if (key == "fullscreen") return values.fullscreen ? "yes" : "no";
-    if (key == "window_scale") return std::to_string(values.windowScale);
-    if (key == "scaling") return values.scaling == Scaling::Fit ? "fit" : "integer";
+    if (key == "window_scale")
+        return values.windowScale == kAutoWindowScale ? "auto" : std::to_string(values.windowScale);
+    if (key == "scaling") return ScalingName(values.scaling);
     if (key == "music_volume") return std::to_string(values.musicVolume);
     if (key == "effects_volume") return std::to_string(values.effectsVolume);
     for (int a = 0; a < kActionCount; ++a)
@@ -75,8 +84,10 @@ constexpr const char* kSettingOrder[] = {"fullscreen", "window_scale", "scaling"
 constexpr char kHeader[] =
     "# Zorvatto settings. The game writes this file when you change an option;\n"
     "# your comments stay. The joypad buttons are set on the CONFIGURATION screen.\n"
-    "#   fullscreen = yes | no      window_scale = 1 ... 8 (times 640x480)\n"
-    "#   scaling = integer (whole multiples, black bars) | fit (the largest 4:3 picture)\n"
+    "#   fullscreen = yes | no\n"
+    "#   window_scale = auto (the largest that fits the screen) | 1 ... 8 (times 640x480)\n"
+    "#   scaling = sharp (the largest 4:3 picture, every pixel as wide as the next)\n"
+    "#           | integer (whole multiples, black bars) | fit (the largest 4:3 picture, nearest pixel)\n"
     "#   music_volume, effects_volume = 0 (silence) ... 10\n"
     "#   key_... = a key name as SDL names keys: Up, Z, Space, Left Shift, Return ...\n";
 
@@ -97,6 +108,18 @@ Options DefaultOptions() {
 }
 
 const char* ActionLabel(KeyAction action) { return kActions[action].label; }
+
+const char* ScalingName(Scaling scaling) {
+    switch (scaling) {
+        case Scaling::Integer:
+            return "integer";
+        case Scaling::Fit:
+            return "fit";
+        case Scaling::Sharp:
+            break;
+    }
+    return "sharp";
+}
 
 void BindActionKey(Options& values, KeyAction action, int keyId) {
     for (int a = 0; a < kActionCount; ++a)
@@ -128,12 +151,15 @@ Options ParseOptions(const std::string& text, const std::string& fileName, std::
         if (key == "fullscreen") {
             if (!ParseYesNo(value, values.fullscreen)) warn("fullscreen wants yes or no, not '" + value + "'");
         } else if (key == "window_scale") {
-            if (ParseWholeNumber(value, kMinWindowScale, kMaxWindowScale, number)) values.windowScale = number;
-            else warn("window_scale wants a whole number from 1 to 8, not '" + value + "'");
+            if (LowerCase(value) == "auto") values.windowScale = kAutoWindowScale;
+            else if (ParseWholeNumber(value, kMinWindowScale, kMaxWindowScale, number)) values.windowScale = number;
+            else warn("window_scale wants auto or a whole number from 1 to 8, not '" + value + "'");
         } else if (key == "scaling") {
-            if (value == "integer") values.scaling = Scaling::Integer;
-            else if (value == "fit") values.scaling = Scaling::Fit;
-            else warn("scaling wants integer or fit, not '" + value + "'");
+            const std::string word = LowerCase(value);
+            if (word == ScalingName(Scaling::Sharp)) values.scaling = Scaling::Sharp;
+            else if (word == ScalingName(Scaling::Integer)) values.scaling = Scaling::Integer;
+            else if (word == ScalingName(Scaling::Fit)) values.scaling = Scaling::Fit;
+            else warn("scaling wants sharp, integer or fit, not '" + value + "'");
         } else if (key == "music_volume" || key == "effects_volume") {
             int& volume = key == "music_volume" ? values.musicVolume : values.effectsVolume;
             if (ParseWholeNumber(value, 0, kMaxVolume, number)) volume = number;
@@ -239,7 +265,10 @@ void ApplyOptions() {
     SetDisplayModeHook(OnDisplayToggled);
     SetMixVolumes(GainForStep(options.musicVolume), GainForStep(options.effectsVolume));
     for (int a = 0; a < kActionCount; ++a) BindGameKey(kActions[a].gameKey, options.keys[a]);
-    SetDisplayMode(options.fullscreen, options.windowScale, options.scaling == Scaling::Fit);
+    const ScaleRule rule = options.scaling == Scaling::Integer ? ScaleRule::WholeMultiples
+                           : options.scaling == Scaling::Fit   ? ScaleRule::Fill
+                                                               : ScaleRule::Sharp;
+    SetDisplayMode(options.fullscreen, options.windowScale, rule);
 }
 
 void OverrideDisplayForRun(bool fullscreenSet, bool fullscreen, bool scaleSet, int windowScale) {

@@ -20,16 +20,20 @@ enum KeyAction : int {
     kActionCount,
 };
 
-enum class Scaling { Integer, Fit };  // whole multiples with black bars; the largest 4:3 picture
+// How the picture meets the screen: whole multiples with black bars; the largest
+// 4:3 picture, nearest neighbour; the largest 4:3 picture, enlarged by a whole
+// multiple and filtered down, so every pixel keeps its width.
+enum class Scaling { Integer, Fit, Sharp };
 
 constexpr int kMaxVolume = 10;
+constexpr int kAutoWindowScale = 0;  // the largest window that fits the screen
 constexpr int kMinWindowScale = 1;
 constexpr int kMaxWindowScale = 8;
 
 struct Options {
     bool fullscreen = true;
-    int windowScale = 2;                // window size as a multiple of 640 x 480
-    Scaling scaling = Scaling::Integer;
+    int windowScale = kAutoWindowScale;  // window size as a multiple of 640 x 480, or kAutoWindowScale
+    Scaling scaling = Scaling::Sharp;
     int musicVolume = kMaxVolume;       // 0 (silence) ... 10
     int effectsVolume = kMaxVolume;
     int keys[kActionCount] = {};        // key ids (see platform/input_devices.h), all different
@@ -67,6 +71,8 @@ bool SaveOptions();
 // Pushes `options` into the platform: volumes into the mixer, keys into the
 // keyboard bindings, full screen, window size and scaling into the window.
 void ApplyOptions();
+// The words of `scaling` in the settings file ("sharp").
+const char* ScalingName(Scaling scaling);
 // The command line's display for this run (--window, --scale, --fullscreen).
 // It is never written to the file: saving keeps the file's display values
 // unless the player changes the display during the run (F11, the options screen).

@@ -7,6 +7,8 @@
 #include <emscripten.h>
 #endif
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -16,6 +18,7 @@
 #include "platform/image.h"
 #include "platform/input_devices.h"
 #include "platform/present_scale.h"
+#include "platform/window_fit.h"
 
 namespace {
 
@@ -29,10 +32,26 @@ SDL_Texture* texture = nullptr;
 // With no renderer the picture is scaled by hand into the window's own pixels.
 bool drawsIntoWindow = false;
 PresentLayout windowLayout;
+// With a renderer: where the picture goes, and for the sharp rule the picture
+// enlarged by a whole multiple (filtered down when drawn) or, with SDL's
+// software renderer, scaled by hand at its final size.
+PresentLayout rendererLayout;
+PresentLayout handLayout;  // rendererLayout's picture alone, for scaling by hand
+bool softwareRenderer = false;
+SDL_Texture* sharpTexture = nullptr;
+int sharpTextureWidth = 0, sharpTextureHeight = 0;
+bool sharpTextureFailed = false;
 
 bool fullScreenNow = true;
-int windowScaleNow = 2;
-bool fitScalingNow = false;
+int windowScaleNow = kLargestWindowScale;
+ScaleRule scaleRuleNow = ScaleRule::Sharp;
+// The window manager's decorations, once it has told them; until then, kAssumedBorders.
+WindowBorders knownBorders;
+bool bordersKnown = false;
+// Frames left to wait for the decorations' size after the window is placed.
+int settleChecksLeft = 0;
+constexpr int kSettleChecks = 60;
+int loweredScaleTold = -1;  // the last multiple said on stderr to have been lowered
 void (*displayModeHook)(bool fullScreen) = nullptr;
 constexpr Uint32 kPointerRestMs = 2000;
 Uint32 lastPointerMove = 0;
@@ -51,12 +70,81 @@ void UpdatePointer() {
 
 void ApplyScaling() {
     windowLayout = PresentLayout{};  // laid out again at the next frame
-    if (renderer) SDL_RenderSetIntegerScale(renderer, fitScalingNow ? SDL_FALSE : SDL_TRUE);
+    rendererLayout = PresentLayout{};
 }
 
 void ToggleFullScreen() {
-    SetDisplayMode(!fullScreenNow, windowScaleNow, fitScalingNow);
+    SetDisplayMode(!fullScreenNow, windowScaleNow, scaleRuleNow);
     if (displayModeHook) displayModeHook(fullScreenNow);
+}
+
+// ---------------------------------------------------------------- window size and place
+
+// The area of the screen left by panels and docks, on the window's screen.
+ScreenArea UsableArea() {
+    const int index = window ? std::max(SDL_GetWindowDisplayIndex(window), 0) : 0;
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayUsableBounds(index, &bounds) != 0 && SDL_GetDisplayBounds(index, &bounds) != 0)
+        return ScreenArea{0, 0, 1920, 1080};  // nothing known: a common screen
+    return ScreenArea{bounds.x, bounds.y, bounds.w, bounds.h};
+}
+
+// The decorations as SDL knows them now (all 0 until the window manager tells).
+WindowBorders CurrentBorders() {
+    WindowBorders borders;
+    if (!window || SDL_GetWindowBordersSize(window, &borders.top, &borders.left, &borders.bottom, &borders.right) != 0)
+        return WindowBorders{};
+    return borders;
+}
+
+WindowPlan PlanFor(const WindowBorders& borders) {
+    return PlanWindow(windowScaleNow, UsableArea(), borders, kScreenWidth, kScreenHeight, kMaxWindowMultiple);
+}
+
+// One line when the player's multiple does not fit, once for each multiple.
+void TellLowered(const WindowPlan& plan) {
+    if (!plan.lowered || loweredScaleTold == windowScaleNow) return;
+    loweredScaleTold = windowScaleNow;
+    const ScreenArea area = UsableArea();
+    std::fprintf(stderr,
+                 "zorvatto: a %dx window (%dx%d) does not fit this screen (%dx%d usable); %dx (%dx%d) for this run\n",
+                 windowScaleNow, kScreenWidth * windowScaleNow, kScreenHeight * windowScaleNow, area.width,
+                 area.height, plan.scale, plan.width, plan.height);
+}
+
+// Sizes and places the window (not full screen). SDL places a window by its
+// inside once it knows the decorations, by its frame before; until they are
+// known, PumpWindowMessages waits for them and places it again.
+void PlaceWindow() {
+    const WindowBorders told = CurrentBorders();
+    const bool sdlKnows = told != WindowBorders{};
+    const WindowPlan plan = PlanFor(sdlKnows ? told : bordersKnown ? knownBorders : kAssumedBorders);
+    SDL_SetWindowSize(window, plan.width, plan.height);
+    if (sdlKnows) {
+        SDL_SetWindowPosition(window, plan.x, plan.y);
+        TellLowered(plan);
+        settleChecksLeft = 0;
+    } else {
+        SDL_SetWindowPosition(window, plan.frameX, plan.frameY);
+        settleChecksLeft = kSettleChecks;
+    }
+}
+
+// Once the window manager tells the decorations: the window is planned again with them.
+void SettleWindow() {
+    if (settleChecksLeft == 0 || fullScreenNow) return;
+    const WindowBorders told = CurrentBorders();
+    if (told != WindowBorders{}) {
+        knownBorders = told;
+        bordersKnown = true;
+        const WindowPlan plan = PlanFor(told);
+        SDL_SetWindowSize(window, plan.width, plan.height);
+        SDL_SetWindowPosition(window, plan.x, plan.y);
+        TellLowered(plan);
+        settleChecksLeft = 0;
+    } else if (--settleChecksLeft == 0) {
+        TellLowered(PlanFor(bordersKnown ? knownBorders : kAssumedBorders));  // a window manager without decorations
+    }
 }
 
 // A small star emblem for the window icon, drawn rather than loaded so the
@@ -141,7 +229,11 @@ bool SetUpPresenting(std::string& error) {
         error = std::string("cannot draw to the window: ") + SDL_GetError();
         return false;
     }
+#ifdef __EMSCRIPTEN__
     SDL_RenderSetLogicalSize(renderer, kScreenWidth, kScreenHeight);
+#endif
+    SDL_RendererInfo info;
+    softwareRenderer = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     // The back buffer's top byte is always 0xFF: an XRGB texture drawn
     // without blending is a plain copy (an ARGB one would be blended pixel by
     // pixel, many times the cost in the software renderer).
@@ -152,6 +244,7 @@ bool SetUpPresenting(std::string& error) {
         return false;
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
     return true;
 }
 
@@ -160,11 +253,78 @@ bool ScaleIntoWindow() {
     SDL_Surface* surface = SDL_GetWindowSurface(window);  // made anew after a resize
     if (!surface || SDL_BYTESPERPIXEL(surface->format->format) != 4) return false;
     if (surface->w != windowLayout.windowWidth || surface->h != windowLayout.windowHeight)
-        windowLayout = LayoutPicture(surface->w, surface->h, kScreenWidth, kScreenHeight, !fitScalingNow);
+        windowLayout = LayoutPicture(surface->w, surface->h, kScreenWidth, kScreenHeight, scaleRuleNow);
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
     ScalePicture(backPixels.data(), kScreenWidth, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4,
                  windowLayout);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return true;
+}
+
+#ifndef __EMSCRIPTEN__
+// The sharp rule through a renderer, unless the picture is a whole multiple
+// anyway: the picture enlarged by the whole multiple, to be filtered linearly
+// down to its place; with SDL's software renderer, where filtering so large a
+// picture costs too much, the picture scaled by hand at its final size.
+// nullptr when the back buffer's texture serves as it is.
+SDL_Texture* SharpPicture(const PresentLayout& layout) {
+    if (scaleRuleNow != ScaleRule::Sharp || sharpTextureFailed) return nullptr;
+    if (layout.width == kScreenWidth * layout.multiple && layout.height == kScreenHeight * layout.multiple)
+        return nullptr;
+    const int width = softwareRenderer ? layout.width : kScreenWidth * layout.multiple;
+    const int height = softwareRenderer ? layout.height : kScreenHeight * layout.multiple;
+    if (!sharpTexture || width != sharpTextureWidth || height != sharpTextureHeight) {
+        if (sharpTexture) SDL_DestroyTexture(sharpTexture);
+        sharpTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
+                                         softwareRenderer ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_TARGET,
+                                         width, height);
+        if (!sharpTexture) {
+            sharpTextureFailed = true;  // nearest neighbour from now on
+            return nullptr;
+        }
+        sharpTextureWidth = width;
+        sharpTextureHeight = height;
+        SDL_SetTextureBlendMode(sharpTexture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(sharpTexture, softwareRenderer ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    }
+    if (softwareRenderer) {
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(sharpTexture, nullptr, &pixels, &pitch) != 0) return nullptr;
+        ScalePicture(backPixels.data(), kScreenWidth, static_cast<uint32_t*>(pixels), pitch / 4, handLayout);
+        SDL_UnlockTexture(sharpTexture);
+    } else {
+        if (SDL_SetRenderTarget(renderer, sharpTexture) != 0) {
+            sharpTextureFailed = true;
+            return nullptr;
+        }
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer, nullptr);
+    }
+    return sharpTexture;
+}
+#endif
+
+// The back buffer through the renderer, placed by the scaling rule.
+bool DrawWithRenderer() {
+    SDL_UpdateTexture(texture, nullptr, backPixels.data(), kScreenWidth * 4);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+#ifdef __EMSCRIPTEN__
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);  // the logical size fits it
+#else
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return false;
+    if (width != rendererLayout.windowWidth || height != rendererLayout.windowHeight) {
+        rendererLayout = LayoutPicture(width, height, kScreenWidth, kScreenHeight, scaleRuleNow);
+        handLayout = PictureAlone(rendererLayout);
+    }
+    if (rendererLayout.width == 0) return false;
+    SDL_Texture* sharp = SharpPicture(rendererLayout);
+    SDL_RenderClear(renderer);
+    const SDL_Rect place{rendererLayout.x, rendererLayout.y, rendererLayout.width, rendererLayout.height};
+    SDL_RenderCopy(renderer, sharp ? sharp : texture, nullptr, &place);
+#endif
     return true;
 }
 
@@ -182,24 +342,31 @@ bool OpenDisplay(const DisplaySettings& settings, std::string& error) {
         error = std::string("cannot open the display: ") + SDL_GetError();
         return false;
     }
-    int scale = settings.windowScale < 1 ? 1 : settings.windowScale;
     fullScreenNow = settings.fullScreen;
-    windowScaleNow = scale;
+    windowScaleNow = std::clamp(settings.windowScale, kLargestWindowScale, kMaxWindowMultiple);
     Uint32 flags = SDL_WINDOW_RESIZABLE | (settings.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 #ifdef __EMSCRIPTEN__
     // The page's canvas: the game's own pixels, fitted to the window by the page;
     // full screen waits for the player to ask (a browser allows it only then).
-    scale = 1;
+    WindowPlan plan;
+    plan.width = kScreenWidth;
+    plan.height = kScreenHeight;
+    plan.frameX = plan.frameY = SDL_WINDOWPOS_CENTERED;
     flags = 0;
     fullScreenNow = false;
+#else
+    // Placed by its frame, with room for decorations, until the window manager tells them.
+    const WindowPlan plan = PlanFor(bordersKnown ? knownBorders : kAssumedBorders);
 #endif
-    window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              kScreenWidth * scale, kScreenHeight * scale, flags);
+    window = SDL_CreateWindow(settings.title.c_str(), plan.frameX, plan.frameY, plan.width, plan.height, flags);
     if (!window) {
         error = std::string("cannot open the window: ") + SDL_GetError();
         CloseDisplay();
         return false;
     }
+#ifndef __EMSCRIPTEN__
+    if (!fullScreenNow) settleChecksLeft = kSettleChecks;
+#endif
     if (SDL_Surface* icon = MakeIcon()) {
         SDL_SetWindowIcon(window, icon);
         SDL_FreeSurface(icon);
@@ -215,14 +382,14 @@ bool OpenDisplay(const DisplaySettings& settings, std::string& error) {
     return true;
 }
 
-void SetDisplayMode(bool fullScreen, int windowScale, bool fitScaling) {
-    const int scale = windowScale < 1 ? 1 : windowScale;
+void SetDisplayMode(bool fullScreen, int windowScale, ScaleRule scaling) {
+    const int scale = std::clamp(windowScale, kLargestWindowScale, kMaxWindowMultiple);
     const bool sizeChanged = scale != windowScaleNow;
     const bool modeChanged = fullScreen != fullScreenNow;
-    const bool scalingChanged = fitScaling != fitScalingNow;
+    const bool scalingChanged = scaling != scaleRuleNow;
     fullScreenNow = fullScreen;
     windowScaleNow = scale;
-    fitScalingNow = fitScaling;
+    scaleRuleNow = scaling;
     if (headless || !window) return;
 #ifdef __EMSCRIPTEN__
     // In a browser the page itself goes full screen; the canvas keeps its
@@ -231,13 +398,16 @@ void SetDisplayMode(bool fullScreen, int windowScale, bool fitScaling) {
     return;
 #endif
     if (modeChanged) SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    // Back in a window, or a new size chosen: the window takes the chosen size.
-    if (!fullScreen && (modeChanged || sizeChanged)) {
-        SDL_SetWindowSize(window, kScreenWidth * scale, kScreenHeight * scale);
-        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    }
+    // Back in a window, or a new size chosen: the window takes the chosen size, as it fits.
+    if (!fullScreen && (modeChanged || sizeChanged)) PlaceWindow();
     if (scalingChanged || modeChanged || sizeChanged) ApplyScaling();
     UpdatePointer();
+}
+
+int LargestWindowScale() {
+    if (headless || !window || PageFitsThePicture()) return 0;
+    return LargestScaleThatFits(UsableArea(), bordersKnown ? knownBorders : kAssumedBorders, kScreenWidth,
+                                kScreenHeight, kMaxWindowMultiple);
 }
 
 void SetDisplayModeHook(void (*hook)(bool fullScreen)) { displayModeHook = hook; }
@@ -251,13 +421,19 @@ bool PageFitsThePicture() {
 }
 
 void CloseDisplay() {
+    if (sharpTexture) SDL_DestroyTexture(sharpTexture);
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
+    sharpTexture = nullptr;
+    sharpTextureWidth = sharpTextureHeight = 0;
+    sharpTextureFailed = false;
     texture = nullptr;
     renderer = nullptr;
     drawsIntoWindow = false;
     windowLayout = PresentLayout{};
+    rendererLayout = PresentLayout{};
+    settleChecksLeft = 0;
     if (window) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     window = nullptr;
 }
@@ -272,11 +448,7 @@ void PrepareFrame() {
         return;
     }
     if (!texture) return;
-    SDL_UpdateTexture(texture, nullptr, backPixels.data(), kScreenWidth * 4);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    framePrepared = true;
+    framePrepared = DrawWithRenderer();
 }
 
 void PresentFrame() {
@@ -321,6 +493,7 @@ bool PumpWindowMessages() {
                 break;
         }
     }
+    SettleWindow();
     UpdatePointer();
     return closed;
 }

@@ -1,4 +1,4 @@
-// present_scale.cpp -- the nearest-neighbour fit of the picture into a window.
+// present_scale.cpp -- the picture's place in a window and its scaling into the window's pixels.
 #include "platform/present_scale.h"
 
 #include <algorithm>
@@ -8,19 +8,58 @@
 #include <emmintrin.h>
 #endif
 
-PresentLayout LayoutPicture(int windowWidth, int windowHeight, int sourceWidth, int sourceHeight,
-                            bool wholeMultiples) {
+namespace {
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+}  // namespace
+
+int CoveringMultiple(int width, int height, int sourceWidth, int sourceHeight) {
+    if (sourceWidth <= 0 || sourceHeight <= 0) return 1;
+    return std::max({1, (width + sourceWidth - 1) / sourceWidth, (height + sourceHeight - 1) / sourceHeight});
+}
+
+std::vector<ScaleTap> ScaleTaps(int count, int sourceCount, int multiple) {
+    std::vector<ScaleTap> taps(static_cast<size_t>(std::max(count, 0)));
+    if (count <= 0 || sourceCount <= 0) return taps;
+    for (int i = 0; i < count; ++i) {
+        ScaleTap& tap = taps[static_cast<size_t>(i)];
+        if (multiple <= 0) {
+            // The source pixel under the picture pixel's centre.
+            tap.source = static_cast<int>(int64_t{2 * i + 1} * sourceCount / (int64_t{2} * count));
+            continue;
+        }
+        // The picture pixel's centre in the enlarged source, less half a pixel:
+        // it falls between enlarged pixels `left` and `left + 1`.
+        const int64_t enlarged = int64_t{sourceCount} * multiple;
+        const int64_t numerator = int64_t{2 * i + 1} * enlarged - count, denominator = int64_t{2} * count;
+        const int64_t left = FloorDiv(numerator, denominator);
+        const int64_t beyond = numerator - left * denominator;  // 0 ... denominator - 1
+        const int a = static_cast<int>(std::clamp<int64_t>(left, 0, enlarged - 1) / multiple);
+        const int b = static_cast<int>(std::clamp<int64_t>(left + 1, 0, enlarged - 1) / multiple);
+        const int weight = static_cast<int>((beyond * 256 + denominator / 2) / denominator);
+        // Both enlarged pixels show one source pixel: a plain copy.
+        if (a == b || weight == 0) tap = {a, 0};
+        else if (weight == 256) tap = {b, 0};
+        else tap = {a, weight};
+    }
+    return taps;
+}
+
+PresentLayout LayoutPicture(int windowWidth, int windowHeight, int sourceWidth, int sourceHeight, ScaleRule rule) {
     PresentLayout layout;
     layout.windowWidth = std::max(windowWidth, 0);
     layout.windowHeight = std::max(windowHeight, 0);
+    layout.sourceWidth = sourceWidth;
+    layout.sourceHeight = sourceHeight;
     if (layout.windowWidth == 0 || layout.windowHeight == 0 || sourceWidth <= 0 || sourceHeight <= 0) return layout;
     // The side that fills the window sets the scale; the other is cut to keep the shape.
     const int64_t wide = int64_t{layout.windowWidth} * sourceHeight;
     const int64_t tall = int64_t{layout.windowHeight} * sourceWidth;
-    const int multiple = std::min(layout.windowWidth / sourceWidth, layout.windowHeight / sourceHeight);
-    if (wholeMultiples && multiple >= 1) {
-        layout.width = sourceWidth * multiple;
-        layout.height = sourceHeight * multiple;
+    const int whole = std::min(layout.windowWidth / sourceWidth, layout.windowHeight / sourceHeight);
+    if (rule == ScaleRule::WholeMultiples && whole >= 1) {
+        layout.width = sourceWidth * whole;
+        layout.height = sourceHeight * whole;
     } else if (wide <= tall) {
         layout.width = layout.windowWidth;
         layout.height = static_cast<int>(int64_t{layout.windowWidth} * sourceHeight / sourceWidth);
@@ -32,24 +71,38 @@ PresentLayout LayoutPicture(int windowWidth, int windowHeight, int sourceWidth, 
     layout.height = std::max(layout.height, 1);
     layout.x = (layout.windowWidth - layout.width) / 2;
     layout.y = (layout.windowHeight - layout.height) / 2;
-    // Each window pixel shows the source pixel under its centre.
-    auto sample = [](int count, int sourceCount, std::vector<int>& out) {
-        out.resize(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i)
-            out[static_cast<size_t>(i)] = static_cast<int>((int64_t{2 * i + 1} * sourceCount) / (int64_t{2} * count));
-    };
-    sample(layout.width, sourceWidth, layout.columns);
-    sample(layout.height, sourceHeight, layout.rows);
+    const bool sharp = rule == ScaleRule::Sharp;
+    layout.multiple = sharp ? CoveringMultiple(layout.width, layout.height, sourceWidth, sourceHeight) : 1;
+    layout.columns = ScaleTaps(layout.width, sourceWidth, sharp ? layout.multiple : 0);
+    layout.rows = ScaleTaps(layout.height, sourceHeight, sharp ? layout.multiple : 0);
     // Column i then shows source column i / repeat exactly.
-    if (layout.width % sourceWidth == 0) layout.repeat = layout.width / sourceWidth;
+    const bool copies = std::all_of(layout.columns.begin(), layout.columns.end(),
+                                    [](const ScaleTap& tap) { return tap.weight == 0; });
+    if (copies && layout.width % sourceWidth == 0) layout.repeat = layout.width / sourceWidth;
     return layout;
+}
+
+PresentLayout PictureAlone(const PresentLayout& layout) {
+    PresentLayout alone = layout;
+    alone.windowWidth = layout.width;
+    alone.windowHeight = layout.height;
+    alone.x = alone.y = 0;
+    return alone;
 }
 
 namespace {
 
+// `a` with `weight` 256ths of `b`, rounded, each colour apart.
+inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
+    const uint32_t keep = 256 - weight;
+    const uint32_t redBlue = ((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight + 0x800080u) >> 8 & 0xFF00FFu;
+    const uint32_t green = ((a & 0x00FF00u) * keep + (b & 0x00FF00u) * weight + 0x008000u) >> 8 & 0x00FF00u;
+    return 0xFF000000u | redBlue | green;
+}
+
 // One picture row from its source row.
 void WidenRow(const uint32_t* in, uint32_t* out, const PresentLayout& layout) {
-    const int sourceWidth = layout.repeat ? layout.width / layout.repeat : 0;
+    const int sourceWidth = layout.sourceWidth;
     if (layout.repeat == 1) {
         std::memcpy(out, in, sizeof(uint32_t) * static_cast<size_t>(layout.width));
         return;
@@ -70,8 +123,12 @@ void WidenRow(const uint32_t* in, uint32_t* out, const PresentLayout& layout) {
         for (int i = 0; i < sourceWidth; ++i) std::fill_n(out + i * layout.repeat, layout.repeat, in[i]);
         return;
     }
-    const int* column = layout.columns.data();
-    for (int i = 0; i < layout.width; ++i) out[i] = in[column[i]];
+    const ScaleTap* column = layout.columns.data();
+    for (int i = 0; i < layout.width; ++i) {
+        const ScaleTap tap = column[i];
+        out[i] = tap.weight == 0 ? in[tap.source]
+                                 : Blend(in[tap.source], in[tap.source + 1], static_cast<uint32_t>(tap.weight));
+    }
 }
 
 }  // namespace
@@ -79,6 +136,7 @@ void WidenRow(const uint32_t* in, uint32_t* out, const PresentLayout& layout) {
 void ScalePicture(const uint32_t* source, int sourcePitch, uint32_t* window, int windowPitch,
                   const PresentLayout& layout) {
     const size_t rowBytes = sizeof(uint32_t) * static_cast<size_t>(layout.windowWidth);
+    std::vector<uint32_t> mixed;  // a row between two source rows, for rows that blend them
     for (int y = 0; y < layout.windowHeight; ++y) {
         uint32_t* out = window + static_cast<int64_t>(y) * windowPitch;
         const int j = y - layout.y;
@@ -86,11 +144,19 @@ void ScalePicture(const uint32_t* source, int sourcePitch, uint32_t* window, int
             std::memset(out, 0, rowBytes);
             continue;
         }
-        if (j > 0 && layout.rows[static_cast<size_t>(j)] == layout.rows[static_cast<size_t>(j - 1)]) {
-            std::memcpy(out, out - windowPitch, rowBytes);  // the same source row again
+        const ScaleTap tap = layout.rows[static_cast<size_t>(j)];
+        if (j > 0 && tap == layout.rows[static_cast<size_t>(j - 1)]) {
+            std::memcpy(out, out - windowPitch, rowBytes);  // the same row again
             continue;
         }
-        const uint32_t* in = source + static_cast<int64_t>(layout.rows[static_cast<size_t>(j)]) * sourcePitch;
+        const uint32_t* in = source + static_cast<int64_t>(tap.source) * sourcePitch;
+        if (tap.weight != 0) {
+            mixed.resize(static_cast<size_t>(layout.sourceWidth));
+            const uint32_t* next = in + sourcePitch;
+            for (int i = 0; i < layout.sourceWidth; ++i)
+                mixed[static_cast<size_t>(i)] = Blend(in[i], next[i], static_cast<uint32_t>(tap.weight));
+            in = mixed.data();
+        }
         std::fill(out, out + layout.x, 0u);
         uint32_t* picture = out + layout.x;
         WidenRow(in, picture, layout);

@@ -6,6 +6,7 @@
 #include "screens/options_screen.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,18 @@ enum Row : int32_t {
 };
 
 // Value captions on the sheet.
-enum ValueCaption : int { kValueFullScreen, kValueWindow, kValueWhole, kValueFill };
+enum ValueCaption : int {
+    kValueFullScreen,
+    kValueWindow,
+    kValueWhole,
+    kValueFill,
+    kValueSharp,
+    kValueLargest,  // the window size that fits the screen
+    kValueCount,
+};
+
+// The scaling rules in the order Right steps through them.
+constexpr Scaling kScalingOrder[] = {Scaling::Sharp, Scaling::Integer, Scaling::Fit};
 
 // Layout: the rows sit in the backdrop's panel (124 to 404), the values
 // centred in the right-hand column.
@@ -51,7 +63,7 @@ struct OptionsImages {
     ImageHandle background = nullptr;
     ImageHandle headings[2] = {};  // OPTIONS, KEYBOARD
     ImageHandle rows[kRowCount] = {};
-    ImageHandle values[4] = {};
+    ImageHandle values[kValueCount] = {};
     ImageHandle actions[kActionCount] = {};
     ImageHandle prompts[kActionCount] = {};  // PRESS A KEY FOR ...
     ImageHandle hints[2] = {};               // how to keep the old key; the second while Pause is set
@@ -75,7 +87,11 @@ void Load(OptionsImages& images) {
     ImageHandle sheet = Keep(images, LoadKeyedImage("data/res/options/options.png"));
     for (int k = 0; k < 2; ++k) images.headings[k] = Keep(images, CutCell(sheet, 320 * k, 0, 300, 56));
     for (int k = 0; k < kRowCount; ++k) images.rows[k] = Keep(images, CutCell(sheet, 0, 60 + 32 * k, 250, 30));
-    for (int k = 0; k < 4; ++k) images.values[k] = Keep(images, CutCell(sheet, 320, 60 + 32 * k, 220, 30));
+    for (int k = 0; k < kValueCount; ++k) {
+        // The first four in the right-hand column, the later ones below the row names.
+        const int x = k < 4 ? 320 : 0, y = k < 4 ? 60 + 32 * k : 316 + 32 * (k - 4);
+        images.values[k] = Keep(images, CutCell(sheet, x, y, 220, 30));
+    }
     for (int k = 0; k < kActionCount; ++k) {
         images.actions[k] = Keep(images, CutCell(sheet, 320, 192 + 32 * k, 150, 30));
         images.prompts[k] = Keep(images, CutCell(sheet, 0, 420 + 38 * k, 520, 36));
@@ -137,6 +153,14 @@ void MoveCursor(int32_t& index, int32_t count) {
     }
 }
 
+// The scaling rule `step` places on from `scaling`, round the three.
+Scaling StepScaling(Scaling scaling, int step) {
+    constexpr int count = static_cast<int>(std::size(kScalingOrder));
+    int at = 0;
+    while (at < count - 1 && kScalingOrder[at] != scaling) ++at;
+    return kScalingOrder[((at + step) % count + count) % count];
+}
+
 // Steps `value` by `step` within [low, high]; false when it stays as it was.
 bool StepWithin(int& value, int step, int low, int high) {
     const int next = std::min(std::max(value + step, low), high);
@@ -172,13 +196,14 @@ bool StepMainList(Browsing& b) {
         case kRowScaling:
             if (step != 0 || shot) {
                 if (b.row == kRowDisplay) options.fullscreen = !options.fullscreen;
-                else options.scaling = options.scaling == Scaling::Integer ? Scaling::Fit : Scaling::Integer;
+                else options.scaling = StepScaling(options.scaling, shot ? 1 : step);
                 PlaySystemSound(shot ? systemSounds.ok : systemSounds.select);
                 CommitDisplay();
             }
             break;
         case kRowWindowSize:
-            if (step != 0 && (stepped = StepWithin(options.windowScale, step, kMinWindowScale, kMaxWindowScale)))
+            // The largest that fits comes first, below 1x.
+            if (step != 0 && (stepped = StepWithin(options.windowScale, step, kAutoWindowScale, kMaxWindowScale)))
                 CommitDisplay();
             break;
         case kRowKeyboard:
@@ -286,6 +311,30 @@ std::string WindowSizeText(int scale) {
     return std::to_string(scale) + "x   " + std::to_string(640 * scale) + " x " + std::to_string(480 * scale);
 }
 
+// The window size: the largest that fits, or a multiple, dim when this screen
+// has no room for it (the window is then smaller for as long as it does not fit).
+void DrawWindowSize(const OptionsImages& images, int y) {
+    if (options.windowScale == kAutoWindowScale) {
+        DrawValueCaption(images, kValueLargest, y);
+        return;
+    }
+    const int largest = LargestWindowScale();
+    const bool fits = largest == 0 || options.windowScale <= largest;
+    DrawTextFit(images, WindowSizeText(options.windowScale), kValueCentre, y, kValueWidth, fits ? 255 : 110);
+}
+
+ValueCaption ScalingCaption(Scaling scaling) {
+    switch (scaling) {
+        case Scaling::Integer:
+            return kValueWhole;
+        case Scaling::Fit:
+            return kValueFill;
+        case Scaling::Sharp:
+            break;
+    }
+    return kValueSharp;
+}
+
 // The arrows either side of the highlighted value, each only where that way still changes it.
 void DrawArrows(const OptionsImages& images, int32_t row, int y) {
     bool left = true, right = true;
@@ -294,7 +343,7 @@ void DrawArrows(const OptionsImages& images, int32_t row, int y) {
         left = level > 0;
         right = level < kMaxVolume;
     } else if (row == kRowWindowSize) {
-        left = options.windowScale > kMinWindowScale;
+        left = options.windowScale > kAutoWindowScale;
         right = options.windowScale < kMaxWindowScale;
     }
     if (left) DrawImageAt(images.arrowLeft, kArrowLeftX, static_cast<float>(y - 10), 255);
@@ -321,13 +370,13 @@ void DrawMainList(const OptionsImages& images, const Browsing& b) {
                 if (PageFitsThePicture())
                     DrawTextFit(images, "Fitted by the page", kValueCentre, y, kValueWidth, 110);
                 else
-                    DrawTextFit(images, WindowSizeText(options.windowScale), kValueCentre, y, kValueWidth, 255);
+                    DrawWindowSize(images, y);
                 break;
             case kRowScaling:
                 if (PageFitsThePicture())
                     DrawTextFit(images, "Fitted by the page", kValueCentre, y, kValueWidth, 110);
                 else
-                    DrawValueCaption(images, options.scaling == Scaling::Integer ? kValueWhole : kValueFill, y);
+                    DrawValueCaption(images, ScalingCaption(options.scaling), y);
                 break;
             case kRowKeyboard:
                 DrawImageAt(images.arrowRight, kArrowRightX, static_cast<float>(y - 10), 255);  // opens a list

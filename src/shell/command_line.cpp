@@ -67,8 +67,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
             out.fullscreen = true;
         } else if (option == "--scale") {
             if (!value(text)) return false;
-            if (!ParseUnsigned(text, 8, number) || number < 1) {
-                error = "--scale wants a whole number from 1 to 8, not '" + text + "'";
+            if (text == "auto") {
+                number = 0;
+            } else if (!ParseUnsigned(text, 8, number) || number < 1) {
+                error = "--scale wants auto or a whole number from 1 to 8, not '" + text + "'";
                 return false;
             }
             out.scale = static_cast<int>(number);
@@ -184,7 +186,8 @@ const char* UsageText() {
            "\n"
            "  --window             play in a window for this run (the settings say full screen or not)\n"
            "  --fullscreen         play full screen for this run\n"
-           "  --scale N            window size as N times 640x480 for this run (1-8)\n"
+           "  --scale N            window size as N times 640x480 for this run (1-8), or auto: the\n"
+           "                       largest that fits the screen; a size that does not fit is lowered\n"
            "  --root DIR           portable mode: resources from DIR/data/res, saves in DIR/data/sd\n"
            "  --save-dir DIR       keep the saves (high scores, replays, joypad settings) in DIR\n"
            "                       for this run (default: $XDG_DATA_HOME/zorvatto, that is\n"

@@ -14,7 +14,7 @@ struct CommandLine {
     bool windowed = false;       // a window instead of full screen
     bool fullscreen = false;     // full screen whatever the settings say
     bool scaleSet = false;
-    int scale = 2;               // window size as a multiple of 640 x 480
+    int scale = 0;               // window size as a multiple of 640 x 480; 0: the largest that fits
     std::string inputScript;     // keys and joypad from this file
     std::vector<FrameRange> captures;
     std::string captureDir = "captures";

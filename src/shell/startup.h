@@ -9,7 +9,7 @@
 struct StartSettings {
     bool headless = false;
     bool fullScreen = true;
-    int windowScale = 2;
+    int windowScale = 0;    // a multiple of 640 x 480; 0: the largest that fits the screen
     bool gameOnly = false;  // one game, then Shutdown
     std::string replayFile; // play this replay, then Shutdown
     bool autopilot = false; // with gameOnly: the autopilot plays

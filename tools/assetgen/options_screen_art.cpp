@@ -79,11 +79,12 @@ void PaintSheet(Workshop& shop) {
         PlaceCell(shop, sheet, CaptionCell(*shop.fonts, MenuStyle(21), items[k], 250, 30, Align::Left, 2), 0,
                   60 + 32 * k, "item" + std::to_string(k));
 
-    const char* values[4] = {"FULL SCREEN", "WINDOW", "WHOLE MULTIPLES", "FILL"};
-    LabelStyle value = FitAll(*shop.fonts, ValueStyle(19), std::vector<std::string>(values, values + 4), 220);
-    for (int k = 0; k < 4; ++k)
-        PlaceCell(shop, sheet, CaptionCell(*shop.fonts, value, values[k], 220, 30), 320, 60 + 32 * k,
-                  "value" + std::to_string(k));
+    // The first four in the right-hand column, the later ones below the item names.
+    const char* values[6] = {"FULL SCREEN", "WINDOW", "WHOLE MULTIPLES", "FILL", "SHARP FILL", "LARGEST THAT FITS"};
+    LabelStyle value = FitAll(*shop.fonts, ValueStyle(19), std::vector<std::string>(values, values + 6), 220);
+    for (int k = 0; k < 6; ++k)
+        PlaceCell(shop, sheet, CaptionCell(*shop.fonts, value, values[k], 220, 30), k < 4 ? 320 : 0,
+                  k < 4 ? 60 + 32 * k : 316 + 32 * (k - 4), "value" + std::to_string(k));
 
     const char* actions[7] = {"UP", "DOWN", "LEFT", "RIGHT", "SHOT", "SECOND", "PAUSE"};
     for (int k = 0; k < 7; ++k) {
