@@ -11,7 +11,8 @@
 #    screen_probe works that out independently); on the full-HD screen also
 #    through SDL's software renderer and its OpenGL one.
 #  - F11 then brings the window back by the same rule.
-# Each run goes to the OPTIONS screen, which stands still, and captures a frame there.
+# Each run goes to the OPTIONS screen, which stands still, and captures a frame
+# there; the screenshot taken after it shows the same picture.
 # Usage: screen_sizes.sh BUILD_DIR   (ZORVATTO_SCREEN_SHOTS=DIR keeps the screenshots as PNG)
 set -uo pipefail
 BUILD=$(cd "$1" && pwd)
@@ -34,7 +35,7 @@ trap 'rm -rf "$WORK"' EXIT
 # From the title's attract phase: the menu, four times Down to OPTIONS, Shot.
 printf '0 -\n140 Z\n141 -\n162 DOWN\n163 -\n165 DOWN\n166 -\n168 DOWN\n169 -\n171 DOWN\n172 -\n174 Z\n175 -\n' \
   >"$WORK/to-options.txt"
-kCaptures=230-400
+kCaptures=220-400
 
 # wait_for SECONDS COMMAND...: polls until COMMAND succeeds; false when it never does.
 wait_for() {
@@ -54,9 +55,11 @@ inside() {
 }
 extents() { xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p' | tr -d ','; }
 
-# has_size W H: the window's inside is W x H and the window manager has told its frame.
+# has_size W H: the window's inside is W x H and the window manager has told its
+# frame. (The window is looked up again: SDL may make it anew for OpenGL.)
 has_size() {
   local x y w h
+  game_window || return 1
   read -r x y w h <<<"$(inside)"
   [ "$w" = "$1" ] && [ "$h" = "$2" ] && [ -n "$(extents)" ]
 }
@@ -70,21 +73,21 @@ frame_on_screen() {
   [ $((x - l)) -ge 0 ] && [ $((y - t)) -ge 0 ] && [ $((x + w + r)) -le "$1" ] && [ $((y + h + b)) -le "$2" ]
 }
 
-# steady_shot FILE [WINDOW]: a PNG of the screen (or the window's inside) once two in a row are alike.
-steady_shot() {
-  local file=$1 target=${2:+-id $2} previous=""
-  target=${target:--root}
-  for _ in $(seq 100); do
-    # shellcheck disable=SC2086
-    xwd $target -silent >"$file.xwd" 2>/dev/null
-    if [ -s "$file.xwd" ] && [ -n "$previous" ] && cmp -s "$file.xwd" "$previous"; then
-      /usr/bin/convert "xwd:$file.xwd" "PNG24:$file"
-      return 0
-    fi
-    mv "$file.xwd" "$file.prev.xwd" 2>/dev/null && previous="$file.prev.xwd"
-    sleep 0.2
-  done
-  return 1
+# centred SW SH: the frame is in the middle of the screen (to a pixel), once the
+# game has placed it again by the decorations the window manager told.
+centred() {
+  local x y w h l r t b
+  read -r x y w h <<<"$(inside)"
+  read -r l r t b <<<"$(extents)"
+  local dx=$((2 * (x - l) + w + l + r - $1)) dy=$((2 * (y - t) + h + t + b - $2))
+  [ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ]
+}
+
+# shot FILE [WINDOW]: a PNG of the screen, or of the window's inside.
+shot() {
+  local target=(-root)
+  [ -n "${2:-}" ] && target=(-id "$2")
+  xwd "${target[@]}" -silent 2>/dev/null | /usr/bin/convert xwd:- "PNG24:$1" 2>/dev/null && [ -s "$1" ]
 }
 
 # first_capture DIR: the first frame captured on the options screen.
@@ -116,39 +119,39 @@ end_game() {
   GAME_PID=""
 }
 
-# probe NAME SHOT RULE X Y W H [TOLERANCE]: the shot against the run's capture.
+# probe NAME SHOT RULE X Y W H TOLERANCE: the shot against the run's capture, but
+# for the frame-rate gauge's digits, which change from frame to frame.
 probe() {
   local name=$1 shot=$2
   shift 2
   local capture
   capture=$(first_capture "$WORK/$name")
-  "$PROBE" "$shot" "$capture" "$@" >"$WORK/$name.probe" 2>&1
+  "$PROBE" "$shot" "$capture" "$@" 560 0 80 40 >"$WORK/$name.probe" 2>&1
   local status=$?
   sed 's/^/    /' "$WORK/$name.probe"
   [ -n "$SHOTS" ] && cp "$shot" "$SHOTS/$name.png"
   return $status
 }
 
-# window_run SIZE NAME SCALE SETTING... -- OPTIONS...: a window; SCALE the multiple expected.
+# window_run SIZE NAME SCALE SETTINGS OPTIONS...: a window, with the lines
+# SETTINGS in the settings file; SCALE is the multiple expected.
 window_run() {
-  local size=$1 name=$2 scale=$3 sw=${1%x*} sh=${1#*x}
-  shift 3
-  local settings=()
-  while [ "$1" != "--" ]; do settings+=("$1"); shift; done
-  shift
+  local size=$1 name=$2 scale=$3 settings=$4 sw=${1%x*} sh=${1#*x}
+  shift 4
   local root="$WORK/root-$size" w=$((640 * scale)) h=$((480 * scale))
-  printf '%s\n' "# mine" "${settings[@]}" >"$root/settings.ini"
+  printf '# mine\nfullscreen = no\n%s' "$settings" >"$root/settings.ini"
   cp "$root/settings.ini" "$WORK/$name.settings"
   run_game "$name" "$root" -- "$@"
   check "$name: a window opens" test -n "$window"
   [ -n "$window" ] || { end_game; return; }
   check "$name: it is ${w}x${h}" wait_for 30 has_size "$w" "$h"
   check "$name: its frame lies on the ${size} screen" frame_on_screen "$sw" "$sh"
+  check "$name: ... in the middle" wait_for 30 centred "$sw" "$sh"
   check "$name: the options screen is captured" wait_for 60 captured "$WORK/$name"
-  if steady_shot "$WORK/$name-window.png" "$window"; then
+  if shot "$WORK/$name-window.png" "$window"; then
     check "$name: the window shows the frame at ${scale}x" probe "$name" "$WORK/$name-window.png" sharp 0 0 "$w" "$h" 0
   else
-    fail "$name: the window's picture never stood still"
+    fail "$name: no screenshot of the window"
   fi
   end_game
   check "$name: the settings file is as it was" cmp -s "$root/settings.ini" "$WORK/$name.settings"
@@ -165,11 +168,11 @@ full_screen_run() {
   [ -n "$window" ] || { end_game; return; }
   check "$name: it covers the screen" wait_for 30 has_size "$sw" "$sh"
   check "$name: the options screen is captured" wait_for 60 captured "$WORK/$name"
-  if steady_shot "$WORK/$name-screen.png"; then
+  if shot "$WORK/$name-screen.png"; then
     check "$name: sharp, ${pw}x${sh} centred, black bars" \
       probe "$name" "$WORK/$name-screen.png" sharp $(((sw - pw) / 2)) 0 "$pw" "$sh" "$tolerance"
   else
-    fail "$name: the screen never stood still"
+    fail "$name: no screenshot of the screen"
   fi
 }
 
@@ -180,6 +183,7 @@ back_to_window() {
   xdotool key F11
   check "$name: F11 brings a ${scale}x window" wait_for 30 has_size $((640 * scale)) $((480 * scale))
   check "$name: ... its frame on the screen" frame_on_screen "$sw" "$sh"
+  check "$name: ... in the middle" wait_for 30 centred "$sw" "$sh"
   end_game
   check "$name: ... and the choice is saved" grep -qx 'fullscreen = no' "$WORK/root-$size/settings.ini"
 }
@@ -190,7 +194,8 @@ screen() {
   start_desktop "$size"
   trap '[ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null; stop_desktop' EXIT
   make_root "$BUILD" "$WORK/root-$size"
-  window_run "$size" "window-$size" "$scale" "fullscreen = no" $setting -- $option
+  # shellcheck disable=SC2086
+  window_run "$size" "window-$size" "$scale" "$setting" $option
   if [ -n "$setting$option" ]; then
     check "window-$size: one line says the size was lowered" \
       test "$(grep -c "does not fit this screen" "$WORK/window-$size.err")" -eq 1
@@ -208,7 +213,7 @@ screen() {
   finish
 }
 
-screen 1366x768 1 "window_scale = 3" "" >"$WORK/1366.log" 2>&1 &
+screen 1366x768 1 $'window_scale = 3\n' "" >"$WORK/1366.log" 2>&1 &
 screen 1920x1080 2 "" "" >"$WORK/1920.log" 2>&1 &
 screen 2560x1440 2 "" "--scale 3" >"$WORK/2560.log" 2>&1 &
 screen 3840x2160 4 "" "" >"$WORK/3840.log" 2>&1 &

@@ -8,7 +8,6 @@
 #endif
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -18,7 +17,7 @@
 #include "platform/image.h"
 #include "platform/input_devices.h"
 #include "platform/present_scale.h"
-#include "platform/window_fit.h"
+#include "platform/window_place.h"
 
 namespace {
 
@@ -45,13 +44,6 @@ bool sharpTextureFailed = false;
 bool fullScreenNow = true;
 int windowScaleNow = kLargestWindowScale;
 ScaleRule scaleRuleNow = ScaleRule::Sharp;
-// The window manager's decorations, once it has told them; until then, kAssumedBorders.
-WindowBorders knownBorders;
-bool bordersKnown = false;
-// Frames left to wait for the decorations' size after the window is placed.
-int settleChecksLeft = 0;
-constexpr int kSettleChecks = 60;
-int loweredScaleTold = -1;  // the last multiple said on stderr to have been lowered
 void (*displayModeHook)(bool fullScreen) = nullptr;
 constexpr Uint32 kPointerRestMs = 2000;
 Uint32 lastPointerMove = 0;
@@ -76,75 +68,6 @@ void ApplyScaling() {
 void ToggleFullScreen() {
     SetDisplayMode(!fullScreenNow, windowScaleNow, scaleRuleNow);
     if (displayModeHook) displayModeHook(fullScreenNow);
-}
-
-// ---------------------------------------------------------------- window size and place
-
-// The area of the screen left by panels and docks, on the window's screen.
-ScreenArea UsableArea() {
-    const int index = window ? std::max(SDL_GetWindowDisplayIndex(window), 0) : 0;
-    SDL_Rect bounds{};
-    if (SDL_GetDisplayUsableBounds(index, &bounds) != 0 && SDL_GetDisplayBounds(index, &bounds) != 0)
-        return ScreenArea{0, 0, 1920, 1080};  // nothing known: a common screen
-    return ScreenArea{bounds.x, bounds.y, bounds.w, bounds.h};
-}
-
-// The decorations as SDL knows them now (all 0 until the window manager tells).
-WindowBorders CurrentBorders() {
-    WindowBorders borders;
-    if (!window || SDL_GetWindowBordersSize(window, &borders.top, &borders.left, &borders.bottom, &borders.right) != 0)
-        return WindowBorders{};
-    return borders;
-}
-
-WindowPlan PlanFor(const WindowBorders& borders) {
-    return PlanWindow(windowScaleNow, UsableArea(), borders, kScreenWidth, kScreenHeight, kMaxWindowMultiple);
-}
-
-// One line when the player's multiple does not fit, once for each multiple.
-void TellLowered(const WindowPlan& plan) {
-    if (!plan.lowered || loweredScaleTold == windowScaleNow) return;
-    loweredScaleTold = windowScaleNow;
-    const ScreenArea area = UsableArea();
-    std::fprintf(stderr,
-                 "zorvatto: a %dx window (%dx%d) does not fit this screen (%dx%d usable); %dx (%dx%d) for this run\n",
-                 windowScaleNow, kScreenWidth * windowScaleNow, kScreenHeight * windowScaleNow, area.width,
-                 area.height, plan.scale, plan.width, plan.height);
-}
-
-// Sizes and places the window (not full screen). SDL places a window by its
-// inside once it knows the decorations, by its frame before; until they are
-// known, PumpWindowMessages waits for them and places it again.
-void PlaceWindow() {
-    const WindowBorders told = CurrentBorders();
-    const bool sdlKnows = told != WindowBorders{};
-    const WindowPlan plan = PlanFor(sdlKnows ? told : bordersKnown ? knownBorders : kAssumedBorders);
-    SDL_SetWindowSize(window, plan.width, plan.height);
-    if (sdlKnows) {
-        SDL_SetWindowPosition(window, plan.x, plan.y);
-        TellLowered(plan);
-        settleChecksLeft = 0;
-    } else {
-        SDL_SetWindowPosition(window, plan.frameX, plan.frameY);
-        settleChecksLeft = kSettleChecks;
-    }
-}
-
-// Once the window manager tells the decorations: the window is planned again with them.
-void SettleWindow() {
-    if (settleChecksLeft == 0 || fullScreenNow) return;
-    const WindowBorders told = CurrentBorders();
-    if (told != WindowBorders{}) {
-        knownBorders = told;
-        bordersKnown = true;
-        const WindowPlan plan = PlanFor(told);
-        SDL_SetWindowSize(window, plan.width, plan.height);
-        SDL_SetWindowPosition(window, plan.x, plan.y);
-        TellLowered(plan);
-        settleChecksLeft = 0;
-    } else if (--settleChecksLeft == 0) {
-        TellLowered(PlanFor(bordersKnown ? knownBorders : kAssumedBorders));  // a window manager without decorations
-    }
 }
 
 // A small star emblem for the window icon, drawn rather than loaded so the
@@ -355,8 +278,8 @@ bool OpenDisplay(const DisplaySettings& settings, std::string& error) {
     flags = 0;
     fullScreenNow = false;
 #else
-    // Placed by its frame, with room for decorations, until the window manager tells them.
-    const WindowPlan plan = PlanFor(bordersKnown ? knownBorders : kAssumedBorders);
+    // Placed by its frame until the window manager tells the decorations.
+    const WindowPlan plan = PlanGameWindow(nullptr, windowScaleNow);
 #endif
     window = SDL_CreateWindow(settings.title.c_str(), plan.frameX, plan.frameY, plan.width, plan.height, flags);
     if (!window) {
@@ -365,7 +288,7 @@ bool OpenDisplay(const DisplaySettings& settings, std::string& error) {
         return false;
     }
 #ifndef __EMSCRIPTEN__
-    if (!fullScreenNow) settleChecksLeft = kSettleChecks;
+    if (!fullScreenNow) AwaitDecorations();
 #endif
     if (SDL_Surface* icon = MakeIcon()) {
         SDL_SetWindowIcon(window, icon);
@@ -399,15 +322,14 @@ void SetDisplayMode(bool fullScreen, int windowScale, ScaleRule scaling) {
 #endif
     if (modeChanged) SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     // Back in a window, or a new size chosen: the window takes the chosen size, as it fits.
-    if (!fullScreen && (modeChanged || sizeChanged)) PlaceWindow();
+    if (!fullScreen && (modeChanged || sizeChanged)) PlaceGameWindow(window, windowScaleNow);
     if (scalingChanged || modeChanged || sizeChanged) ApplyScaling();
     UpdatePointer();
 }
 
 int LargestWindowScale() {
     if (headless || !window || PageFitsThePicture()) return 0;
-    return LargestScaleThatFits(UsableArea(), bordersKnown ? knownBorders : kAssumedBorders, kScreenWidth,
-                                kScreenHeight, kMaxWindowMultiple);
+    return LargestFittingScale(window);
 }
 
 void SetDisplayModeHook(void (*hook)(bool fullScreen)) { displayModeHook = hook; }
@@ -433,7 +355,7 @@ void CloseDisplay() {
     drawsIntoWindow = false;
     windowLayout = PresentLayout{};
     rendererLayout = PresentLayout{};
-    settleChecksLeft = 0;
+    ForgetGameWindow();
     if (window) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     window = nullptr;
 }
@@ -493,7 +415,7 @@ bool PumpWindowMessages() {
                 break;
         }
     }
-    SettleWindow();
+    if (!fullScreenNow) SettleGameWindow(window, windowScaleNow);
     UpdatePointer();
     return closed;
 }

@@ -75,10 +75,16 @@ PresentLayout LayoutPicture(int windowWidth, int windowHeight, int sourceWidth, 
     layout.multiple = sharp ? CoveringMultiple(layout.width, layout.height, sourceWidth, sourceHeight) : 1;
     layout.columns = ScaleTaps(layout.width, sourceWidth, sharp ? layout.multiple : 0);
     layout.rows = ScaleTaps(layout.height, sourceHeight, sharp ? layout.multiple : 0);
+    auto copies = [](const std::vector<ScaleTap>& taps) {
+        return std::all_of(taps.begin(), taps.end(), [](const ScaleTap& tap) { return tap.weight == 0; });
+    };
     // Column i then shows source column i / repeat exactly.
-    const bool copies = std::all_of(layout.columns.begin(), layout.columns.end(),
-                                    [](const ScaleTap& tap) { return tap.weight == 0; });
-    if (copies && layout.width % sourceWidth == 0) layout.repeat = layout.width / sourceWidth;
+    if (copies(layout.columns) && layout.width % sourceWidth == 0) layout.repeat = layout.width / sourceWidth;
+    layout.blendsRows = !copies(layout.rows);
+    for (int i = 0; i < layout.width; ++i) {
+        const ScaleTap tap = layout.columns[static_cast<size_t>(i)];
+        if (tap.weight != 0) layout.blendedColumns.push_back({i, tap.source, tap.weight});
+    }
     return layout;
 }
 
@@ -92,7 +98,7 @@ PresentLayout PictureAlone(const PresentLayout& layout) {
 
 namespace {
 
-// `a` with `weight` 256ths of `b`, rounded, each colour apart.
+// `a` with `weight` 256ths of `b`, rounded, each colour apart (weight 0 gives `a` exactly).
 inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
     const uint32_t keep = 256 - weight;
     const uint32_t redBlue = ((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight + 0x800080u) >> 8 & 0xFF00FFu;
@@ -123,12 +129,54 @@ void WidenRow(const uint32_t* in, uint32_t* out, const PresentLayout& layout) {
         for (int i = 0; i < sourceWidth; ++i) std::fill_n(out + i * layout.repeat, layout.repeat, in[i]);
         return;
     }
+    // Every column a copy first, then the few that blend: no branch in either loop.
     const ScaleTap* column = layout.columns.data();
-    for (int i = 0; i < layout.width; ++i) {
-        const ScaleTap tap = column[i];
-        out[i] = tap.weight == 0 ? in[tap.source]
-                                 : Blend(in[tap.source], in[tap.source + 1], static_cast<uint32_t>(tap.weight));
+    for (int i = 0; i < layout.width; ++i) out[i] = in[column[i].source];
+    for (const BlendedColumn& blended : layout.blendedColumns)
+        out[blended.column] = Blend(in[blended.source], in[blended.source + 1], static_cast<uint32_t>(blended.weight));
+}
+
+// `count` pixels of `a` with `weight` 256ths of `b`, as Blend does.
+void BlendRows(const uint32_t* a, const uint32_t* b, uint32_t weight, uint32_t* out, int count) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keep = _mm_set1_epi16(static_cast<short>(256 - weight));
+    const __m128i take = _mm_set1_epi16(static_cast<short>(weight));
+    const __m128i half = _mm_set1_epi16(128);
+    // Every sum is below 65536: unsigned 16-bit lanes hold it.
+    auto mix = [&](__m128i x, __m128i y) {
+        const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(x, keep), _mm_mullo_epi16(y, take)), half);
+        return _mm_srli_epi16(sum, 8);
+    };
+    for (; i + 4 <= count; i += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i low = mix(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero));
+        const __m128i high = mix(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero));
+        const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
     }
+#endif
+    for (; i < count; ++i) out[i] = Blend(a[i], b[i], weight);
+}
+
+// Source rows widened to the picture's width, each once: rows go down the
+// picture, so two are all that is ever needed at a time.
+struct WidenedRows {
+    std::vector<uint32_t> pixels[2];
+    int row[2] = {-1, -1};
+};
+
+const uint32_t* Widened(WidenedRows& cache, const uint32_t* source, int sourcePitch, int row,
+                        const PresentLayout& layout) {
+    for (int k = 0; k < 2; ++k)
+        if (cache.row[k] == row) return cache.pixels[k].data();
+    const int k = cache.row[0] < cache.row[1] ? 0 : 1;  // the one further up
+    cache.pixels[k].resize(static_cast<size_t>(layout.width));
+    WidenRow(source + static_cast<int64_t>(row) * sourcePitch, cache.pixels[k].data(), layout);
+    cache.row[k] = row;
+    return cache.pixels[k].data();
 }
 
 }  // namespace
@@ -136,7 +184,7 @@ void WidenRow(const uint32_t* in, uint32_t* out, const PresentLayout& layout) {
 void ScalePicture(const uint32_t* source, int sourcePitch, uint32_t* window, int windowPitch,
                   const PresentLayout& layout) {
     const size_t rowBytes = sizeof(uint32_t) * static_cast<size_t>(layout.windowWidth);
-    std::vector<uint32_t> mixed;  // a row between two source rows, for rows that blend them
+    WidenedRows widened;  // for rows that blend two source rows
     for (int y = 0; y < layout.windowHeight; ++y) {
         uint32_t* out = window + static_cast<int64_t>(y) * windowPitch;
         const int j = y - layout.y;
@@ -149,17 +197,18 @@ void ScalePicture(const uint32_t* source, int sourcePitch, uint32_t* window, int
             std::memcpy(out, out - windowPitch, rowBytes);  // the same row again
             continue;
         }
-        const uint32_t* in = source + static_cast<int64_t>(tap.source) * sourcePitch;
-        if (tap.weight != 0) {
-            mixed.resize(static_cast<size_t>(layout.sourceWidth));
-            const uint32_t* next = in + sourcePitch;
-            for (int i = 0; i < layout.sourceWidth; ++i)
-                mixed[static_cast<size_t>(i)] = Blend(in[i], next[i], static_cast<uint32_t>(tap.weight));
-            in = mixed.data();
-        }
         std::fill(out, out + layout.x, 0u);
         uint32_t* picture = out + layout.x;
-        WidenRow(in, picture, layout);
+        if (tap.weight != 0) {
+            const uint32_t* above = Widened(widened, source, sourcePitch, tap.source, layout);
+            const uint32_t* below = Widened(widened, source, sourcePitch, tap.source + 1, layout);
+            BlendRows(above, below, static_cast<uint32_t>(tap.weight), picture, layout.width);
+        } else if (layout.blendsRows) {
+            const uint32_t* row = Widened(widened, source, sourcePitch, tap.source, layout);
+            std::memcpy(picture, row, sizeof(uint32_t) * static_cast<size_t>(layout.width));
+        } else {
+            WidenRow(source + static_cast<int64_t>(tap.source) * sourcePitch, picture, layout);
+        }
         std::fill(picture + layout.width, out + layout.windowWidth, 0u);
     }
 }

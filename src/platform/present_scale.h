@@ -22,6 +22,11 @@ struct ScaleTap {
     bool operator==(const ScaleTap&) const = default;
 };
 
+// A picture column that blends two source pixels (its tap's weight is not 0).
+struct BlendedColumn {
+    int column = 0, source = 0, weight = 0;
+};
+
 struct PresentLayout {
     int windowWidth = 0, windowHeight = 0;
     int sourceWidth = 0, sourceHeight = 0;
@@ -29,7 +34,9 @@ struct PresentLayout {
     int multiple = 1;                         // Sharp: the whole multiple enlarged by before filtering
     std::vector<ScaleTap> columns;            // what each picture column shows
     std::vector<ScaleTap> rows;               // what each picture row shows
+    std::vector<BlendedColumn> blendedColumns;  // the columns of `columns` that blend
     int repeat = 0;  // when every column is a plain copy and the width a whole multiple of the source's, that multiple
+    bool blendsRows = false;  // some rows blend two source rows
 };
 
 // Lays out a picture of sourceWidth x sourceHeight in a window by `rule` (a

@@ -1,6 +1,6 @@
 // screen_probe.cpp -- checks a screenshot of the game against the frame it shows, for the screen-size tests.
 //
-//   screen_probe SHOT CAPTURE RULE X Y WIDTH HEIGHT [TOLERANCE]
+//   screen_probe SHOT CAPTURE RULE X Y WIDTH HEIGHT [TOLERANCE [IX IY IW IH]]
 //
 // SHOT is a PNG of the screen (or of a window's inside), CAPTURE the game's own
 // 640x480 frame, RULE sharp, fit or integer. The picture is expected at X,Y,
@@ -10,7 +10,9 @@
 // multiple that covers the picture, then sampled linearly at each pixel's centre
 // (so every source pixel keeps the same width). Prints one line: the bar pixels
 // that are not black, the largest and mean difference from that picture, and the
-// mean difference from the nearest-neighbour picture for comparison. Exit status
+// mean difference from the nearest-neighbour picture for comparison. Picture
+// pixels drawn from the rectangle IX,IY IW x IH of CAPTURE are left out (a part
+// that changes from frame to frame, such as the frame-rate gauge). Exit status
 // 0 when the bars are black and no colour differs by more than TOLERANCE
 // (default 2) anywhere; 1 otherwise or when a file cannot be read.
 #include <algorithm>
@@ -72,7 +74,8 @@ double Expected(const PixelSheet& capture, const Sample& sx, const Sample& sy, i
 
 int main(int argc, char** argv) {
     if (argc < 8) {
-        std::fprintf(stderr, "usage: screen_probe SHOT CAPTURE sharp|fit|integer X Y WIDTH HEIGHT [TOLERANCE]\n");
+        std::fprintf(stderr,
+                     "usage: screen_probe SHOT CAPTURE sharp|fit|integer X Y WIDTH HEIGHT [TOLERANCE [IX IY IW IH]]\n");
         return 1;
     }
     PixelSheet shot, capture;
@@ -84,6 +87,13 @@ int main(int argc, char** argv) {
     const int x0 = std::atoi(argv[4]), y0 = std::atoi(argv[5]), width = std::atoi(argv[6]),
               height = std::atoi(argv[7]);
     const double tolerance = argc > 8 ? std::atof(argv[8]) : 2.0;
+    int ignored[4] = {0, 0, 0, 0};
+    for (int k = 0; k < 4 && argc > 12; ++k) ignored[k] = std::atoi(argv[9 + k]);
+    auto leftOut = [&ignored](const Sample& sx, const Sample& sy) {
+        auto within = [](int at, int first, int count) { return at >= first && at < first + count; };
+        return (within(sx.a, ignored[0], ignored[2]) || within(sx.b, ignored[0], ignored[2])) &&
+               (within(sy.a, ignored[1], ignored[3]) || within(sy.b, ignored[1], ignored[3]));
+    };
     if (width <= 0 || height <= 0 || x0 < 0 || y0 < 0 || x0 + width > shot.width || y0 + height > shot.height) {
         std::fprintf(stderr, "screen_probe: the picture %dx%d at %d,%d is not on the %dx%d shot\n", width, height, x0,
                      y0, shot.width, shot.height);
@@ -107,6 +117,7 @@ int main(int argc, char** argv) {
                 continue;
             }
             const size_t i = static_cast<size_t>(x - x0), j = static_cast<size_t>(y - y0);
+            if (leftOut(columns[i], rows[j]) || leftOut(nearestColumns[i], nearestRows[j])) continue;
             for (int shift : {0, 8, 16}) {
                 const double got = Channel(shot, x, y, shift);
                 const double difference = std::fabs(got - Expected(capture, columns[i], rows[j], shift));
