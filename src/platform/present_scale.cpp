@@ -83,7 +83,9 @@ PresentLayout LayoutPicture(int windowWidth, int windowHeight, int sourceWidth, 
     layout.blendsRows = !copies(layout.rows);
     for (int i = 0; i < layout.width; ++i) {
         const ScaleTap tap = layout.columns[static_cast<size_t>(i)];
-        if (tap.weight != 0) layout.blendedColumns.push_back({i, tap.source, tap.weight});
+        if (tap.weight == 0) continue;
+        layout.blendedColumns.push_back({i, tap.source, tap.weight});
+        layout.blendedWeights.insert(layout.blendedWeights.end(), 4, static_cast<uint16_t>(tap.weight));
     }
     return layout;
 }
@@ -105,6 +107,25 @@ inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
     const uint32_t green = ((a & 0x00FF00u) * keep + (b & 0x00FF00u) * weight + 0x008000u) >> 8 & 0x00FF00u;
     return 0xFF000000u | redBlue | green;
 }
+
+#if defined(__SSE2__)
+// Two pixels of `x` (bytes widened to 16 bits) with `take` 256ths of `y`, as Blend does.
+// Every sum is below 65536: unsigned 16-bit lanes hold it.
+inline __m128i MixLanes(__m128i x, __m128i y, __m128i take) {
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(256), take);
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(x, keep), _mm_mullo_epi16(y, take)),
+                                      _mm_set1_epi16(128));
+    return _mm_srli_epi16(sum, 8);
+}
+
+// Four pixels of `x` with 256ths of `y`: `takeLow` for the first two, `takeHigh` for the last two.
+inline __m128i MixPixels(__m128i x, __m128i y, __m128i takeLow, __m128i takeHigh) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = MixLanes(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero), takeLow);
+    const __m128i high = MixLanes(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero), takeHigh);
+    return _mm_or_si128(_mm_packus_epi16(low, high), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+}
+#endif
 
 // One picture row from its source row.
 void WidenRow(const uint32_t* in, uint32_t* out, const PresentLayout& layout) {
@@ -129,33 +150,42 @@ void WidenRow(const uint32_t* in, uint32_t* out, const PresentLayout& layout) {
         for (int i = 0; i < sourceWidth; ++i) std::fill_n(out + i * layout.repeat, layout.repeat, in[i]);
         return;
     }
-    // Every column a copy first, then the few that blend: no branch in either loop.
+    // Every column a copy first, then the ones that blend, four at a time: no branch in either loop.
     const ScaleTap* column = layout.columns.data();
     for (int i = 0; i < layout.width; ++i) out[i] = in[column[i].source];
-    for (const BlendedColumn& blended : layout.blendedColumns)
-        out[blended.column] = Blend(in[blended.source], in[blended.source + 1], static_cast<uint32_t>(blended.weight));
+    const BlendedColumn* blended = layout.blendedColumns.data();
+    const size_t count = layout.blendedColumns.size();
+    size_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= count; k += 4) {
+        const BlendedColumn* b = blended + k;
+        const __m128i x = _mm_set_epi32(static_cast<int>(in[b[3].source]), static_cast<int>(in[b[2].source]),
+                                        static_cast<int>(in[b[1].source]), static_cast<int>(in[b[0].source]));
+        const __m128i y =
+            _mm_set_epi32(static_cast<int>(in[b[3].source + 1]), static_cast<int>(in[b[2].source + 1]),
+                          static_cast<int>(in[b[1].source + 1]), static_cast<int>(in[b[0].source + 1]));
+        const auto* weights = reinterpret_cast<const __m128i*>(layout.blendedWeights.data() + 4 * k);
+        __m128i mixed = MixPixels(x, y, _mm_loadu_si128(weights), _mm_loadu_si128(weights + 1));
+        for (int lane = 0; lane < 4; ++lane) {
+            out[b[lane].column] = static_cast<uint32_t>(_mm_cvtsi128_si32(mixed));
+            mixed = _mm_srli_si128(mixed, 4);
+        }
+    }
+#endif
+    for (; k < count; ++k)
+        out[blended[k].column] =
+            Blend(in[blended[k].source], in[blended[k].source + 1], static_cast<uint32_t>(blended[k].weight));
 }
 
 // `count` pixels of `a` with `weight` 256ths of `b`, as Blend does.
 void BlendRows(const uint32_t* a, const uint32_t* b, uint32_t weight, uint32_t* out, int count) {
     int i = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i keep = _mm_set1_epi16(static_cast<short>(256 - weight));
     const __m128i take = _mm_set1_epi16(static_cast<short>(weight));
-    const __m128i half = _mm_set1_epi16(128);
-    // Every sum is below 65536: unsigned 16-bit lanes hold it.
-    auto mix = [&](__m128i x, __m128i y) {
-        const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(x, keep), _mm_mullo_epi16(y, take)), half);
-        return _mm_srli_epi16(sum, 8);
-    };
     for (; i + 4 <= count; i += 4) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
         const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        const __m128i low = mix(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero));
-        const __m128i high = mix(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero));
-        const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), MixPixels(x, y, take, take));
     }
 #endif
     for (; i < count; ++i) out[i] = Blend(a[i], b[i], weight);

@@ -35,6 +35,7 @@ struct PresentLayout {
     std::vector<ScaleTap> columns;            // what each picture column shows
     std::vector<ScaleTap> rows;               // what each picture row shows
     std::vector<BlendedColumn> blendedColumns;  // the columns of `columns` that blend
+    std::vector<uint16_t> blendedWeights;       // each one's weight four times, one for each colour byte
     int repeat = 0;  // when every column is a plain copy and the width a whole multiple of the source's, that multiple
     bool blendsRows = false;  // some rows blend two source rows
 };
