@@ -10,7 +10,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev sox libebur128-dev
   libgtest-dev libbenchmark-dev
   clang llvm libclang-rt-14-dev
-  xvfb xdotool x11-apps openbox imagemagick vorbis-tools python3 valgrind
+  xvfb xdotool x11-apps x11-utils openbox imagemagick vorbis-tools python3 valgrind
   desktop-file-utils appstream lintian dpkg-dev man-db groff-base
   emscripten chromium
 )

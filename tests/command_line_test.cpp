@@ -32,6 +32,11 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(options.root, "/games");
     for (uint32_t frame : {10u, 20u, 100u, 110u, 120u}) EXPECT_TRUE(IsCaptureFrame(options, frame)) << frame;
     for (uint32_t frame : {0u, 11u, 99u, 121u}) EXPECT_FALSE(IsCaptureFrame(options, frame)) << frame;
+
+    // auto: the largest window that fits the screen, even when the settings file names a number.
+    ASSERT_TRUE(Parse({"--scale", "auto"}, options, error)) << error;
+    EXPECT_TRUE(options.scaleSet);
+    EXPECT_EQ(options.scale, 0);
 }
 
 TEST(CommandLine, RejectsBadOptionsWithAMessage) {
@@ -39,6 +44,7 @@ TEST(CommandLine, RejectsBadOptionsWithAMessage) {
         {"--bogus"},          {"--frames"},        {"--frames", "-3"},  {"--frames", "12x"},
         {"--scale", "0"},     {"--scale", "99"},   {"--capture", ""},   {"--capture", "5-2"},
         {"--capture", "1,,2"}, {"--capture", "3,"}, {"--clock", "soon"}, {"--frames", "99999999999"},
+        {"--scale", "Auto"},  {"--scale"},
     };
     for (const auto& args : cases) {
         CommandLine options;

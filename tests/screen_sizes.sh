@@ -30,7 +30,8 @@ source "$HERE/support/test_lib.sh"
 WORK=$(mktemp -d)
 SHOTS=${ZORVATTO_SCREEN_SHOTS:-}
 [ -n "$SHOTS" ] && mkdir -p "$SHOTS"
-trap 'rm -rf "$WORK"' EXIT
+# The screens' runs end their games and desktops themselves, also when stopped.
+trap 'kill $(jobs -p) 2>/dev/null; wait; rm -rf "$WORK"' EXIT
 
 # From the title's attract phase: the menu, four times Down to OPTIONS, Shot.
 printf '0 -\n140 Z\n141 -\n162 DOWN\n163 -\n165 DOWN\n166 -\n168 DOWN\n169 -\n171 DOWN\n172 -\n174 Z\n175 -\n' \
@@ -104,7 +105,7 @@ run_game() {
   shift
   mkdir -p "$WORK/$name"
   env SDL_AUDIODRIVER=dummy "${env[@]}" "$GAME" --root "$root" --input "$WORK/to-options.txt" \
-    --capture "$kCaptures" --capture-dir "$WORK/$name" --frames 100000 "$@" >/dev/null 2>"$WORK/$name.err" &
+    --capture "$kCaptures" --capture-dir "$WORK/$name" --frames 4000 "$@" >/dev/null 2>"$WORK/$name.err" &
   GAME_PID=$!
   wait_for 60 game_window
 }
@@ -157,7 +158,8 @@ window_run() {
   check "$name: the settings file is as it was" cmp -s "$root/settings.ini" "$WORK/$name.settings"
 }
 
-# full_screen_run SIZE NAME TOLERANCE [ENV=VALUE...]: full screen, sharp; then F11 to a window of SCALE.
+# full_screen_run SIZE NAME TOLERANCE [ENV=VALUE...]: full screen with the default
+# settings (sharp); the picture may differ from the definition by TOLERANCE.
 full_screen_run() {
   local size=$1 name=$2 tolerance=$3 sw=${1%x*} sh=${1#*x}
   shift 3
@@ -193,6 +195,7 @@ screen() {
   local size=$1 scale=$2 setting=$3 option=$4
   start_desktop "$size"
   trap '[ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null; stop_desktop' EXIT
+  trap 'exit 1' TERM
   make_root "$BUILD" "$WORK/root-$size"
   # shellcheck disable=SC2086
   window_run "$size" "window-$size" "$scale" "$setting" $option

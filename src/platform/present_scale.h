@@ -2,7 +2,8 @@
 //
 // Used when the window is drawn without a renderer: the picture is scaled to
 // its place, centred, with black bars around it, straight into the window's
-// own pixels. The renderer path takes only the placement from here.
+// own pixels (with SDL's software renderer, into a texture of the picture's
+// size). An accelerated renderer takes only the placement from here.
 #pragma once
 #include <cstdint>
 #include <vector>

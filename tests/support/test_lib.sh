@@ -64,7 +64,15 @@ start_desktop() {
   rm -f "$numberFile"
   openbox >/dev/null 2>&1 &
   WM_PID=$!
-  sleep 0.5
+  # Until openbox manages the screen, a window would open without it.
+  if command -v xprop >/dev/null; then
+    for _ in $(seq 100); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+      sleep 0.1
+    done
+  else
+    sleep 0.5
+  fi
 }
 stop_desktop() {
   [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null
