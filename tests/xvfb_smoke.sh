@@ -27,24 +27,23 @@ find_game_window
 check "a window titled Zorvatto opens" test -n "$window"
 if [ -n "$window" ]; then
   xdotool windowactivate --sync "$window" >/dev/null 2>&1
-  sleep 0.5
   screenshot() { xwd -id "$window" -silent >"$WORK/$1.xwd"; }
+  # The picture with Z held differs from the one before once the game has drawn a frame with it.
+  differs_while_held() {
+    screenshot held
+    test -s "$WORK/held.xwd" && ! cmp -s "$WORK/before.xwd" "$WORK/held.xwd"
+  }
   screenshot before
   xdotool keydown z
-  sleep 0.5
-  screenshot held
+  check "a held key changes the picture" wait_for 120 differs_while_held
   xdotool keyup z
-  check "a held key changes the picture" test -s "$WORK/held.xwd" -a "$(cmp -s "$WORK/before.xwd" "$WORK/held.xwd"; echo $?)" -ne 0
   xdotool key --window "$window" alt+F4
+  game_ended() { ! kill -0 "$GAME_PID" 2>/dev/null; }
   status=none
-  for _ in $(seq 50); do
-    if ! kill -0 "$GAME_PID" 2>/dev/null; then
-      wait "$GAME_PID"
-      status=$?
-      break
-    fi
-    sleep 0.1
-  done
+  if wait_for 120 game_ended; then
+    wait "$GAME_PID"
+    status=$?
+  fi
   GAME_PID=""
   check "closing the window quits with status 0 (got $status)" test "$status" = 0
 fi
