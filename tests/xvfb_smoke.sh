@@ -47,4 +47,11 @@ if [ -n "$window" ]; then
   GAME_PID=""
   check "closing the window quits with status 0 (got $status)" test "$status" = 0
 fi
+# No sound device (ALSA without a card): one line of our own on stderr, none of
+# the sound library's complaints, and the game plays on.
+SDL_AUDIODRIVER=alsa timeout 120 "$BUILD/zorvatto" --root "$WORK/root" --window --scale 1 --frames 30 \
+  >/dev/null 2>"$WORK/alsa.err"
+status=$?
+check "without a sound device: status $status and one line ($(head -c 300 "$WORK/alsa.err" | tr '\n' '|'))" \
+  test "$status" -eq 0 -a "$(wc -l <"$WORK/alsa.err")" -eq 1 -a -n "$(grep '^zorvatto: no audio device' "$WORK/alsa.err")"
 finish

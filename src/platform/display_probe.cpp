@@ -24,8 +24,8 @@ bool ProbeDisplay(std::string& error) {
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     if (IsHiddenVideoDriver(driver, playerChose)) {
-        error = std::string("cannot open a display: no X11 or Wayland display was found (DISPLAY and "
-                            "WAYLAND_DISPLAY), only SDL's hidden '") + driver + "' driver";
+        error = std::string("cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY names one "
+                            "(only SDL's hidden '") + driver + "' driver would start)";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
