@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "build_settings.h"
 #include "export/video_encoder.h"
 #include "game/game_trace.h"
 #include "options/options.h"
@@ -44,6 +45,10 @@ int main(int argc, char** argv) {
     drawingSkipped = commandLine.noDraw;
     if (commandLine.help) {
         std::fputs(UsageText(), stdout);
+        return 0;
+    }
+    if (commandLine.version) {
+        std::printf("zorvatto %s\n", kGameVersion);
         return 0;
     }
 

@@ -12,6 +12,7 @@ GAME="$BUILD/zorvatto"
 command -v Xvfb >/dev/null || { echo "skipped: needs Xvfb"; exit 77; }
 WORK=$(mktemp -d)
 cleanup() {
+  [ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null
   stop_desktop
   rm -rf "$WORK"
 }
@@ -30,9 +31,12 @@ STAMP=2023_11_14_22_13_20
 [ -e "$ROOT/data/sd/r$STAMP.am" ] || { echo "FAIL: the idle game left no replay"; exit 1; }
 
 # browse NAME LIMIT CAPTURES -- input lines after the browser opens (frame 160) on stdin.
+write_browse_input() {
+  { printf '140 Z\n141 -\n152 DOWN\n153 -\n154 Z\n155 -\n'; cat; } >"$WORK/$1.txt"
+}
 browse() {
   local name=$1 limit=$2 captures=$3
-  { printf '140 Z\n141 -\n152 DOWN\n153 -\n154 Z\n155 -\n'; cat; } >"$WORK/$name.txt"
+  write_browse_input "$name"
   timeout 120 "$GAME" --window --scale 1 --root "$ROOT" --clock 1700000000 --input "$WORK/$name.txt" \
     --frames "$limit" --capture "$captures" --capture-dir "$WORK/$name" >/dev/null 2>"$WORK/$name.err"
   STATUS=$?
@@ -40,15 +44,26 @@ browse() {
 differs() { ! cmp -s "$1" "$2"; }
 
 start_desktop 1024x768
-browse export 1500 199,210,1490 <<'EOF'
+# The export runs beside the game at a lower priority, so on a busy machine it
+# may take many times its usual few seconds: the browser stays open until the
+# video has landed, then the window is closed (SIGTERM, as a desktop's logout does).
+write_browse_input export <<'LINES'
 200 RIGHT
 201 -
-EOF
-check "the browser ran to its frame limit" test "$STATUS" -eq 0
+LINES
+VIDEO="$VIDEOS/zorvatto-$STAMP.mp4"
+"$GAME" --window --scale 1 --root "$ROOT" --clock 1700000000 --input "$WORK/export.txt" \
+  --frames 200000 --capture 199,210 --capture-dir "$WORK/export" >/dev/null 2>"$WORK/export.err" &
+GAME_PID=$!
+video_landed() { test -s "$VIDEO" -a ! -e "$VIDEO.part"; }
+check "the video is in the videos folder as zorvatto-STAMP.mp4" wait_for 900 video_landed
+kill -TERM "$GAME_PID" 2>/dev/null
+wait "$GAME_PID"
+STATUS=$?
+GAME_PID=""
+check "the browser closes normally afterwards (status $STATUS)" test "$STATUS" -eq 0
 check "RIGHT opens the export panel over the table" \
   differs "$WORK/export/frame-000199.png" "$WORK/export/frame-000210.png"
-VIDEO="$VIDEOS/zorvatto-$STAMP.mp4"
-check "the video is in the videos folder as zorvatto-STAMP.mp4" test -s "$VIDEO" -a ! -e "$VIDEO.part"
 frames=$("$BUILD/video_probe" "$VIDEO" | sed -n 's/^frames=//p')
 check "  ... with every frame of the replay (1222, got ${frames:-none})" test "${frames:-0}" -eq 1222
 # Cancelled: Second while the export runs; the panel says so and nothing stays.

@@ -61,29 +61,31 @@ if [ "$failures" -ne 0 ]; then
   exit 1
 fi
 
-# sweep NAME: changes each byte of data/sd/NAME in a copy of the root, one at
-# a time; prints one line per position that is not refused as it should be,
-# then "positions=N".
+# sweep NAME LOG [FIRST [STEP]]: changes each byte of data/sd/NAME in a copy of
+# the root, one at a time (positions FIRST, FIRST + STEP, ...); writes one line
+# per position that is not refused as it should be, then "positions=N faults=F".
 sweep() {
-  local name=$1 root="$WORK/sweep-$1" err="$WORK/err-$1" bad=0
+  local name=$1 log=$2 first=${3:-0} step=${4:-1}
+  local root="$WORK/sweep-$log" err="$WORK/err-$log" bad=0 count=0
   cp -r "$ROOT" "$root"
-  local file="$root/data/sd/$name"
-  cp "$file" "$WORK/original-$name"
+  local file="$root/data/sd/$name" original="$WORK/original-$log"
+  cp "$file" "$original"
   local size at status lines byte damaged now
   size=$(stat -c %s "$file")
-  for ((at = 0; at < size; at++)); do
+  for ((at = first; at < size; at += step)); do
+    count=$((count + 1))
     byte=$(od -An -tu1 -j "$at" -N1 "$file" | tr -d ' ')
     printf "\\x$(printf %02x $((byte ^ 0xFF)))" | dd of="$file" bs=1 seek="$at" conv=notrunc status=none
     damaged=$(cd "$root/data/sd" && sha256sum -- * | sort)
     if [[ $name == r*.am ]]; then
-      timeout 60 "$GAME" --headless --root "$root" --replay "$file" >/dev/null 2>"$err"
+      timeout 300 "$GAME" --headless --root "$root" --replay "$file" >/dev/null 2>"$err"
     else
-      timeout 60 "$GAME" --headless --root "$root" --frames 3 >/dev/null 2>"$err"
+      timeout 300 "$GAME" --headless --root "$root" --frames 3 >/dev/null 2>"$err"
     fi
     status=$?
     lines=$(wc -l <"$err")
     now=$(cd "$root/data/sd" && sha256sum -- * | sort)
-    cp "$WORK/original-$name" "$file"
+    cp "$original" "$file"
     if [ "$status" -ne 1 ] || [ "$lines" -ne 1 ] || ! grep -qF "$name" "$err"; then
       echo "$name byte $at: status $status, $lines stderr lines: $(head -c 200 "$err" | tr '\n' '|')"
       bad=$((bad + 1))
@@ -93,15 +95,24 @@ sweep() {
     fi
     [ "$bad" -ge 5 ] && { echo "$name: stopping after 5 faults"; break; }
   done
-  echo "positions=$size faults=$bad"
-}
+  echo "positions=$count faults=$bad"
+} >"$WORK/sweep-$2.log"
 
-sweep sd.am >"$WORK/sweep-sd.log" &
-sweep cfg.am >"$WORK/sweep-cfg.log" &
+# Every sweep at once, the long replay in interleaved halves: on two cores the
+# whole takes about half the time of one sweep after another.
+replayName=$(basename "$replay")
+sweep sd.am sd &
+sweep cfg.am cfg &
+sweep "$replayName" replay-even 0 2 &
+sweep "$replayName" replay-odd 1 2 &
 wait
-sweep "$(basename "$replay")" >"$WORK/sweep-replay.log"
+replaySize=$(stat -c %s "$replay")
+evenCount=$(sed -n 's/^positions=\([0-9]*\) .*/\1/p' "$WORK/sweep-replay-even.log")
+oddCount=$(sed -n 's/^positions=\([0-9]*\) .*/\1/p' "$WORK/sweep-replay-odd.log")
+check "the two halves of the replay sweep cover its $replaySize bytes ($evenCount + $oddCount)" \
+  test "$((evenCount + oddCount))" -eq "$replaySize"
 
-for log in sd cfg replay; do
+for log in sd cfg replay-even replay-odd; do
   cat "$WORK/sweep-$log.log"
   check "every changed byte of the $log file is refused cleanly ($(tail -1 "$WORK/sweep-$log.log"))" \
     grep -q "^positions=[1-9][0-9]* faults=0$" "$WORK/sweep-$log.log"

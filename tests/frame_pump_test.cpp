@@ -136,3 +136,31 @@ TEST_F(FramePumpTest, BusyGameFramesAllocateOnlyActorNodes) {
     EXPECT_EQ(counted, 0);
     EXPECT_NE(actorsAfter, actorsBefore) << "the frames were meant to be busy: actors come and go";
 }
+
+// Watching a replay at speed (Second held): four game frames to one shown and
+// paced, the gauge counting the game's frames; once playback ends, the very
+// next frame is shown and paced again.
+TEST_F(FramePumpTest, WatchingAtSpeedCountsGameFramesAndPacesTheFrameAfter) {
+    std::vector<InputScriptLine> lines;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript("0 X\n", lines, error));
+    UseInputScript(lines);
+    replayLog.playback = 1;
+    replayLog.frameCounter = 100;
+    FramePump();  // the input step sees Second held: from the next frame on, at speed
+    ASSERT_TRUE(fastWatching);
+    const uint32_t start = ClockMs();
+    for (int i = 0; i < 4 * 40; ++i) FramePump();
+    EXPECT_EQ(ClockMs() - start, 40u * 31u) << "only every fourth frame is paced";
+    EXPECT_GE(measuredFrameRate, 4 * 31) << "the gauge counts the game's frames at speed";
+    EXPECT_LE(measuredFrameRate, 4 * 33);
+
+    for (int i = 0; i < 2; ++i) FramePump();  // the replay ends between shown frames
+    EndPlayback();
+    const uint32_t ended = ClockMs();
+    FramePump();
+    EXPECT_EQ(ClockMs() - ended, 31u) << "the first frame after playback is paced";
+    FramePump();
+    EXPECT_EQ(ClockMs() - ended, 62u);
+    UseInputScript({});
+}

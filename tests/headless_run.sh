@@ -6,7 +6,7 @@ set -uo pipefail
 BUILD=$(cd "$1" && pwd)
 GAME="$BUILD/zorvatto"
 WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+trap 'release_lock; rm -rf "$WORK"' EXIT
 source "$(dirname "$0")/support/test_lib.sh"
 
 # expect STATUS PATTERN NAME -- COMMAND...: the status and a stderr line matching PATTERN.
@@ -73,14 +73,26 @@ expect 2 "unknown option '--fast'" "unknown option" -- "$GAME" --fast
 expect 2 "--frames" "bad frame count" -- "$GAME" --frames ten
 expect 0 "" "--help" -- "$GAME" --help
 grep -q -- "--capture-dir" "$WORK/out" && pass "--help lists the options" || fail "--help output lacks --capture-dir"
+grep -q -- "--version" "$WORK/out" && pass "--help lists --version" || fail "--help output lacks --version"
+expect 0 "" "--version" -- "$GAME" --version
+version=$(sed -n 's/^project(Zorvatto VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")
+check "--version prints the name and the project's version ($version): '$(head -c 80 "$WORK/out")'" \
+  test "$(cat "$WORK/out")" = "zorvatto $version"
+
+# No display (an ssh session): one line and status 1 instead of a game nobody
+# sees, and the save folder is not left locked for the next start.
+mkdir -p "$ROOT/data/sd"
+expect 1 "^zorvatto: cannot open a display: " "no display: one line, status 1" -- \
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 "$GAME" --root "$ROOT" --window --frames 100
+check "  ... and the save folder is not locked" flock -n "$ROOT/data/sd/.zorvatto.lock" true
+expect 0 "" "  ... so a start right after is not refused" -- timeout 60 "$GAME" --headless --root "$ROOT" --frames 10
+expect 0 "" "a driver the player names, dummy included, is used" -- \
+  env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 "$GAME" --root "$ROOT" --window --frames 10
 
 # A second copy on the same saves is refused while the first runs (the lock lives with the saves).
 mkdir -p "$ROOT/data/sd"
-flock "$ROOT/data/sd/.zorvatto.lock" sleep 5 &
-holder=$!
-for _ in $(seq 100); do flock -n "$ROOT/data/sd/.zorvatto.lock" true || break; sleep 0.1; done  # until it holds it
+hold_lock "$ROOT/data/sd/.zorvatto.lock"
 expect 1 "already running" "second copy refused" -- timeout 60 "$GAME" --headless --root "$ROOT" --frames 10
-kill $holder 2>/dev/null
-wait $holder 2>/dev/null
+release_lock
 
 finish

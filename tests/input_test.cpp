@@ -118,3 +118,20 @@ TEST_F(InputTest, PlaybackTakesTheLoggedMaskAndShotCutsItShortAfter30Frames) {
     EXPECT_EQ(States(), (std::vector<int>{1, 0, 0, 0, 2, 0}));
     EXPECT_EQ(replayAbort, 0);
 }
+
+TEST_F(InputTest, KeysHeldThroughTheEndOfPlaybackAreNotFreshPresses) {
+    replayLog.playback = 1;
+    replayLog.frameCounter = 10;  // too early for Shot to cut the replay short
+    Frame(frame, "X Z");          // the viewer watches at speed, Shot held too
+    replayLog.playback = 0;  // the replay ends with both still held
+    Frame(frame, "X Z");
+    EXPECT_EQ(pressState[kButtonSecond], kHeld) << "a held Second would cancel the screen after the replay";
+    EXPECT_EQ(pressState[kButtonShot], kHeld);
+    Frame(frame, "X Z");
+    EXPECT_EQ(pressState[kButtonSecond], kHeld);
+    Frame(frame, "");
+    Frame(frame, "X");
+    EXPECT_EQ(pressState[kButtonSecond], kNewlyPressed) << "once let go, Second presses as usual";
+    Frame(frame, "X");
+    EXPECT_EQ(pressState[kButtonSecond], kHeld);
+}

@@ -14,7 +14,7 @@ if [ "$(id -u)" -ne 0 ] || ! id nobody >/dev/null 2>&1; then
   exit 77
 fi
 WORK=$(mktemp -d)
-trap 'chmod -R u+w "$WORK" 2>/dev/null; rm -rf "$WORK"' EXIT
+trap 'release_lock; chmod -R u+w "$WORK" 2>/dev/null; rm -rf "$WORK"' EXIT
 chmod 755 "$WORK"
 source "$HERE/support/test_lib.sh"
 APP=org.zorvatto.Zorvatto
@@ -61,17 +61,12 @@ check "the saves belong to the player" test "$(stat -c %U "$SAVES/sd.am")" = nob
 as_player timeout 300 "$USR/games/zorvatto" --headless --replay "$replay" --no-draw >"$WORK/out" 2>"$WORK/err"
 check "the replay plays back ($(cat "$WORK/out"))" grep -qE "^replay: frames=[0-9]+ .* end=(over|cleared)" "$WORK/out"
 
-# One process that holds the lock, so that killing it frees the lock.
-python3 -c 'import fcntl, sys, time; f = open(sys.argv[1]); fcntl.flock(f, fcntl.LOCK_EX); time.sleep(30)' \
-  "$SAVES/.zorvatto.lock" &
-holder=$!
-for _ in $(seq 100); do flock -n "$SAVES/.zorvatto.lock" true || break; sleep 0.1; done  # until it holds it
+hold_lock "$SAVES/.zorvatto.lock"
 as_player timeout 60 "$USR/games/zorvatto" --headless --frames 10 >/dev/null 2>"$WORK/err"
 status=$?
 check "a second copy on the same saves is refused (status $status, one line)" \
   test "$status" -eq 1 -a "$(wc -l <"$WORK/err")" -eq 1 -a -n "$(grep "already running" "$WORK/err")"
-kill $holder 2>/dev/null
-wait $holder 2>/dev/null
+release_lock
 
 mkdir -p "$WORK/xdg"
 chown nobody "$WORK/xdg"

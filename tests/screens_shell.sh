@@ -232,4 +232,37 @@ run_input game "$ROOT" 1000 360-1000 <<'EOF'
 EOF
 expect_end "pages, a game, return to the title from its pause menu, exit" 369
 
+# Watching a replay at four times the speed, Second held through its end: the
+# browser (open from frame 160) stays open on the same row, as it does for a
+# held Shot; Second held is not a fresh press that leaves it.
+HELD=$(new_root held)
+printf '0 -\n' >"$WORK/idle.txt"
+for clock in 1700000000 1700000500; do  # two games nobody plays: two rows with replays
+  timeout 300 "$GAME" --headless --root "$HELD" --game --clock "$clock" --input "$WORK/idle.txt" --frames 3000 >/dev/null
+done
+run_input held "$HELD" 1800 195,600-603,1650,1790 <<'EOF'
+140 Z
+141 -
+152 DOWN
+153 -
+154 Z
+155 -
+190 DOWN
+191 -
+200 Z
+201 -
+215 X
+1700 -
+EOF
+# field NAME FRAME: the frame's pixels below the frame-rate gauge.
+field() { convert "$WORK/$1/$(printf 'frame-%06d.png' "$2")" -crop 640x440+0+40 +repage rgb:- | md5sum; }
+shown=$(ls "$WORK/held" | sed -n 's/^frame-0*\(60[0-3]\)\.png$/\1/p')
+check "the second row's replay plays at four times the speed (one of frames 600-603 shown: ${shown:-none})" \
+  test "$(echo "$shown" | wc -w)" -eq 1
+check "  ... and it is the game, not the browser" test "$(field held 195)" != "$(field held "${shown:-600}")"
+check "  ... and with Second held through its end the browser shows the same row" \
+  test "$(field held 195)" = "$(field held 1650)"
+check "  ... still after Second is let go, until the frame limit (status $STATUS)" \
+  test "$(field held 195)" = "$(field held 1790)" -a "$STATUS" -eq 0
+
 finish

@@ -27,25 +27,31 @@ find_game_window
 check "a window titled Zorvatto opens" test -n "$window"
 if [ -n "$window" ]; then
   xdotool windowactivate --sync "$window" >/dev/null 2>&1
-  sleep 0.5
   screenshot() { xwd -id "$window" -silent >"$WORK/$1.xwd"; }
+  # The picture with Z held differs from the one before once the game has drawn a frame with it.
+  differs_while_held() {
+    screenshot held
+    test -s "$WORK/held.xwd" && ! cmp -s "$WORK/before.xwd" "$WORK/held.xwd"
+  }
   screenshot before
   xdotool keydown z
-  sleep 0.5
-  screenshot held
+  check "a held key changes the picture" wait_for 120 differs_while_held
   xdotool keyup z
-  check "a held key changes the picture" test -s "$WORK/held.xwd" -a "$(cmp -s "$WORK/before.xwd" "$WORK/held.xwd"; echo $?)" -ne 0
   xdotool key --window "$window" alt+F4
+  game_ended() { ! kill -0 "$GAME_PID" 2>/dev/null; }
   status=none
-  for _ in $(seq 50); do
-    if ! kill -0 "$GAME_PID" 2>/dev/null; then
-      wait "$GAME_PID"
-      status=$?
-      break
-    fi
-    sleep 0.1
-  done
+  if wait_for 120 game_ended; then
+    wait "$GAME_PID"
+    status=$?
+  fi
   GAME_PID=""
   check "closing the window quits with status 0 (got $status)" test "$status" = 0
 fi
+# No sound device (ALSA without a card): one line of our own on stderr, none of
+# the sound library's complaints, and the game plays on.
+SDL_AUDIODRIVER=alsa timeout 120 "$BUILD/zorvatto" --root "$WORK/root" --window --scale 1 --frames 30 \
+  >/dev/null 2>"$WORK/alsa.err"
+status=$?
+check "without a sound device: status $status and one line ($(head -c 300 "$WORK/alsa.err" | tr '\n' '|'))" \
+  test "$status" -eq 0 -a "$(wc -l <"$WORK/alsa.err")" -eq 1 -a -n "$(grep '^zorvatto: no audio device' "$WORK/alsa.err")"
 finish

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/mixer.h"
+#include "platform/quiet_stderr.h"
 #include "platform/sound.h"
 
 namespace {
@@ -48,7 +49,12 @@ bool StartAudio(bool wantDevice) {
     if (device) return true;
     ResetSilentClock();
     if (!wantDevice) return false;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    // ALSA and the sound servers print their own complaints when they find no
+    // device; the one line of WarnNoDevice says it for them.
+    StderrSilence silence = SilenceStderr();
+    const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    RestoreStderr(silence);
+    if (!started) {
         WarnNoDevice(SDL_GetError());
         return false;
     }
@@ -61,7 +67,9 @@ bool StartAudio(bool wantDevice) {
     SDL_AudioSpec have{};
     // No allowed changes: SDL converts to whatever the hardware wants, so the
     // mixer always fills 44100 Hz stereo 16-bit.
+    silence = SilenceStderr();
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    RestoreStderr(silence);
     if (!device) {
         WarnNoDevice(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -16,6 +16,12 @@ constexpr int kMaxHolesPerFill = 64;
 std::vector<Sound*> sounds;
 float mixBlock[kMixBlockFrames * kOutputChannels];  // only touched under the audio lock
 
+// The last frames the mix put out, as mono, for level meters. Under the audio lock.
+constexpr uint32_t kTapFrames = kRecentMixFrames;
+static_assert((kTapFrames & (kTapFrames - 1)) == 0, "the tap is a ring of a power of two");
+float tap[kTapFrames] = {};
+uint64_t tapWritten = 0;
+
 int16_t ToSample(float value) {
     // Written so that a NaN from a damaged file lands on the bottom rail, not on undefined behaviour.
     if (!(value >= -32768.0f)) value = -32768.0f;
@@ -233,6 +239,8 @@ void MixFrames(int16_t* out, int frames) {
             }
         }
         for (int i = 0; i < count * kOutputChannels; ++i) out[i] = ToSample(SoftKnee(mixBlock[i]));
+        for (int i = 0; i < count; ++i)
+            tap[tapWritten++ & (kTapFrames - 1)] = (out[2 * i] + out[2 * i + 1]) * (0.5f / 32768.0f);
         out += count * kOutputChannels;
         frames -= count;
     }
@@ -251,6 +259,17 @@ void AdvancePlays(int64_t frames) {
             }
         }
     }
+}
+
+int RecentMix(float* samples, int count) {
+    count = std::clamp(count, 0, static_cast<int>(kTapFrames));
+    LockAudio();
+    const int held = static_cast<int>(std::min<uint64_t>(tapWritten, static_cast<uint64_t>(count)));
+    const uint64_t first = tapWritten - static_cast<uint64_t>(held);
+    std::fill(samples, samples + (count - held), 0.0f);
+    for (int i = 0; i < held; ++i) samples[count - held + i] = tap[(first + static_cast<uint64_t>(i)) & (kTapFrames - 1)];
+    UnlockAudio();
+    return held;
 }
 
 int64_t SoundLengthFrames(SoundHandle sound) {

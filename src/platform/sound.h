@@ -58,3 +58,10 @@ void NoteSoundFrame();
 void SetOfflineMixing(bool on);
 // The next `frames` stereo frames of the mix (offline mixing).
 void MixOffline(int16_t* out, int frames);
+
+// For level meters: the last `count` (at most kRecentMixFrames) frames the mix
+// put out, as mono samples in -1...1, oldest first. Returns how many were
+// mixed; the rest, at the front, read 0. Without an audio device nothing is
+// mixed (plays are only moved on by the clock), so there is nothing to show.
+constexpr int kRecentMixFrames = 2048;
+int RecentMix(float* samples, int count);

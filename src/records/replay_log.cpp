@@ -21,6 +21,7 @@
 #include "records/protected_file.h"
 #include "shell/draw_helpers.h"
 #include "shell/frame_pump.h"
+#include "shell/input.h"
 #include "shell/shutdown.h"
 
 ReplayLogState replayLog;
@@ -166,6 +167,7 @@ void EndPlayback() {
     FreeRecords();
     replayLog.playback = 0;
     replayAbort = 0;
+    EndFastWatching();
 }
 
 bool IsReplayWatched() { return replayLog.playback && !demoPlaying; }

@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "game/stage_script.h"
+#include "platform/sound.h"
+#include "screens/level_meters.h"
 #include "screens/screen_loop.h"
 #include "screens/system_assets.h"
 #include "shell/draw_helpers.h"
@@ -22,11 +24,13 @@ constexpr int32_t kFadeFrames = 15;
 struct RoomImages {
     ImageHandle background = nullptr;
     ImageHandle sheet = nullptr;
+    ImageHandle pip = nullptr;  // a lit meter pip
     std::vector<ImageHandle> strips;  // strip i is the title of piece i
 };
 
 void Release(RoomImages& images) {
     for (ImageHandle strip : images.strips) ReleaseImage(strip);
+    ReleaseImage(images.pip);
     ReleaseImage(images.sheet);
     ReleaseImage(images.background);
     images = {};
@@ -39,12 +43,28 @@ void DrawBackground(const RoomImages& images, int level) {
 struct Browsing {
     int32_t piece = 0;  // the highlighted piece, n
     int32_t rest = 0;   // frames since the cursor last moved
+    MeterState meters;
 };
+
+// The meters along the panel's foot light with what the device was last sent.
+void DrawMeters(const RoomImages& images, MeterState& meters) {
+    float samples[kMeterWindow];
+    RecentMix(samples, kMeterWindow);
+    float bands[kMeterColumns];
+    MeasureBands(samples, bands);
+    int target[kMeterColumns];
+    for (int k = 0; k < kMeterColumns; ++k) target[k] = PipsForLevel(bands[k]);
+    StepMeters(meters, target);
+    for (int k = 0; k < kMeterColumns; ++k)
+        for (int p = 0; p < meters.lit[k]; ++p)
+            DrawImageAt(images.pip, static_cast<float>(104 + 18 * k), static_cast<float>(381 - 8 * p), 255);
+}
 
 // One browsing frame; true when Second leaves the room.
 bool BrowseFrame(const PieceList& list, const RoomImages& images, Browsing& b) {
     DrawColourBox(0, 0, 640, 480, 0, 0, 0, 255, true);
     DrawBackground(images, 255);
+    DrawMeters(images, b.meters);
     if (IsButtonNewlyPressed(kButtonUp)) {
         PlaySystemSound(systemSounds.select);
         --b.piece;
@@ -123,6 +143,7 @@ void RunMusicRoom() {
     images.background = LoadKeyedImage("data/res/listen/back.jpg");
     images.sheet = LoadKeyedImage("data/res/listen/listen.png");
     for (int32_t i = 0; i < list.count; ++i) images.strips.push_back(CutCell(images.sheet, 0, 30 * i, 256, 28));
+    images.pip = CutCell(images.sheet, 0, 210, 18, 10);
     RunRoom(list, images);
     Release(images);
 }

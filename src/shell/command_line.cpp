@@ -59,6 +59,8 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
         uint64_t number = 0;
         if (option == "--help" || option == "-h") {
             out.help = true;
+        } else if (option == "--version") {
+            out.version = true;
         } else if (option == "--headless") {
             out.headless = true;
         } else if (option == "--window") {
@@ -220,6 +222,7 @@ const char* UsageText() {
            "  --start-stage L      with --game: start at stage L (s a n b c d e f g h i l); no replay,\n"
            "                       no high-score entry\n"
            "  --help               show this text\n"
+           "  --version            print the name and version, then quit\n"
            "\n"
            "Resources are read from data/res beside the program, or once installed from the\n"
            "share folder (/usr/share/games/zorvatto). Exit status: 0 after a normal quit,\n"

@@ -10,6 +10,7 @@ struct FrameRange {
 
 struct CommandLine {
     bool help = false;
+    bool version = false;        // print the name and version, then quit
     bool headless = false;       // no window, no audio device, virtual clock
     bool windowed = false;       // a window instead of full screen
     bool fullscreen = false;     // full screen whatever the settings say

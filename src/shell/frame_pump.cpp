@@ -30,6 +30,7 @@ int32_t framesThisSecond = 0;
 PumpRunOptions runOptions;
 PumpHooks pumpHooks;
 uint32_t fastFrameCount = 0;  // frames run in a row at speed
+uint32_t framesSinceShown = 0;  // frames run since the last one shown, this one included
 
 void CaptureIfAsked() {
     for (const FrameRange& range : runOptions.captures) {
@@ -59,7 +60,7 @@ void ResetPacing() {
     measuredFrameRate = 33;
 }
 
-void PaceFrame() {
+void PaceFrame(uint32_t framesRun) {
     if (!pacingStarted) {
         pacingStarted = true;
         pacingTimestamp = ClockMs();
@@ -75,7 +76,7 @@ void PaceFrame() {
     }
     pacingTimestamp = ClockMs() + static_cast<uint32_t>(carry);
 
-    ++framesThisSecond;
+    framesThisSecond += static_cast<int32_t>(framesRun);
     uint32_t now = ClockMs();
     if (now - secondStart > 1000u) {
         measuredFrameRate = framesThisSecond;
@@ -94,10 +95,12 @@ bool FramePump() {
         if (draw) draw();
     // Watching at speed, only the last of each run of frames is shown and waited for.
     fastFrameCount = fastWatching ? fastFrameCount + 1 : 0;
+    ++framesSinceShown;
     SetEffectThinning(fastWatching);
     if (fastFrameCount % kFastWatchFrames == 0) {
         PrepareFrame();  // the costly part of showing it, before the wait, so frames show evenly
-        PaceFrame();
+        PaceFrame(framesSinceShown);
+        framesSinceShown = 0;
         PresentFrame();
         NoteFramePresented();
         NoteSoundFrame();

@@ -46,7 +46,9 @@ constexpr uint32_t kFastWatchFrames = 4;
 
 // True tells the calling screen to leave at once, without drawing.
 bool FramePump();
-// Sleeps out the rest of the frame's slot and measures the frame rate.
-void PaceFrame();
+// Sleeps out the rest of the frame's slot and measures the frame rate, which
+// counts the game frames run (`framesRun` since the last call: four when a
+// replay is watched at speed), not only the frames shown.
+void PaceFrame(uint32_t framesRun = 1);
 // Forgets the pacing timestamps, as at program start (tests).
 void ResetPacing();

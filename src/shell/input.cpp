@@ -14,11 +14,18 @@ constexpr int kButtonKeys[kButtonCount] = {kKeyDown, kKeyLeft, kKeyRight, kKeyUp
 
 InputHooks inputHooks;
 
+// Second held on the devices while a replay played: after playback it reads
+// as held until let go, so the key that watched at speed is not taken as a
+// fresh press (a cancel) by the screen the replay returns to.
+bool secondHeldThroughReplay = false;
+
 bool Asks(bool (*hook)()) { return hook && hook(); }
 
 }  // namespace
 
 void SetInputHooks(const InputHooks& hooks) { inputHooks = hooks; }
+
+void EndFastWatching() { fastWatching = false; }
 
 bool IsPadBitSet(uint32_t padState, int32_t bit) {
     return bit >= 0 && bit <= 31 && ((padState >> bit) & 1u);
@@ -33,6 +40,10 @@ void InputStep() {
     const uint32_t pilotMask = piloted ? inputHooks.pilotMask() : 0u;
 
     const uint32_t pad = JoypadState(1);
+    const bool secondOnDevices =
+        IsPadBitSet(pad, joypadBits[kButtonSecond]) || IsKeyDown(kButtonKeys[kButtonSecond]);
+    if (replaying) secondHeldThroughReplay = secondOnDevices;
+    else if (!secondOnDevices) secondHeldThroughReplay = false;
     uint32_t mask = 0;
     for (int i = 0; i < kButtonCount; ++i) {
         bool down = replaying ? ((replayedMask >> i) & 1u) != 0
@@ -40,7 +51,8 @@ void InputStep() {
                               : IsPadBitSet(pad, joypadBits[i]) || IsKeyDown(kButtonKeys[i]);
         if (down) {
             mask |= 1u << i;
-            if (pressState[i] != kHeld) ++pressState[i];
+            if (i == kButtonSecond && !replaying && secondHeldThroughReplay) pressState[i] = kHeld;
+            else if (pressState[i] != kHeld) ++pressState[i];
         } else {
             pressState[i] = kReleased;
         }
@@ -59,8 +71,7 @@ void InputStep() {
         pressState[kButtonShot] = kNewlyPressed;
     }
 
-    fastWatching = replaying && Asks(inputHooks.replayWatched) &&
-                   (IsPadBitSet(pad, joypadBits[kButtonSecond]) || IsKeyDown(kButtonKeys[kButtonSecond]));
+    fastWatching = replaying && Asks(inputHooks.replayWatched) && secondOnDevices;
 
     if (!pauseActive && inputHooks.logMask) inputHooks.logMask(mask);
 }

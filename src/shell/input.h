@@ -35,6 +35,8 @@ void SetInputHooks(const InputHooks& hooks);
 
 // One frame of input; called by the frame pump only.
 void InputStep();
+// Playback has ended: the frames after it run and show at the normal pace at once.
+void EndFastWatching();
 
 inline bool IsButtonDown(int button) { return pressState[button] != kReleased; }
 inline bool IsButtonNewlyPressed(int button) { return pressState[button] == kNewlyPressed; }

@@ -7,6 +7,7 @@
 #include "game/game_run.h"
 #include "paths/game_paths.h"
 #include "platform/display.h"
+#include "platform/display_probe.h"
 #include "platform/draw.h"
 #include "platform/input_devices.h"
 #include "platform/resource_file.h"
@@ -77,6 +78,9 @@ void StartUp(const StartSettings& settings) {
     // The save folder comes first: its lock refuses a second copy on the same saves.
     // An export only reads the high-score table (for the top score it shows)
     // and writes nothing there, so it runs beside a game without the lock.
+    // Without a display there is nothing to play on: say so before taking the
+    // lock, so that the next start is not refused.
+    if (!settings.headless && !ProbeDisplay(error)) FailAndShutdown(error);
     if (settings.exportVideo) gamePaths.savesEnabled = false;
     else if (!OpenSaveFolder(error)) FailAndShutdown(error);
     DisplaySettings display;

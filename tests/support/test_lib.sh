@@ -51,28 +51,36 @@ finish() {
   [ "$failures" -eq 0 ]
 }
 
+# wait_for SECONDS COMMAND...: runs COMMAND every tenth of a second until it
+# succeeds (true) or SECONDS have passed (false). For waiting on an event (a
+# file, a window, a process ending) on however busy a machine.
+wait_for() {
+  local limit=$(( $1 * 10 ))
+  shift
+  for _ in $(seq "$limit"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  "$@"
+}
+
 # start_desktop SIZE: an Xvfb screen of SIZE (e.g. 1280x1024) on a display
 # number it picks itself, with openbox (full screen and closing windows need
-# a window manager); sets DISPLAY, X_PID and WM_PID. stop_desktop ends both.
+# a window manager) once it is running; sets DISPLAY, X_PID and WM_PID.
+# stop_desktop ends both.
 start_desktop() {
-  local numberFile
+  local numberFile wmReady
   numberFile=$(mktemp)
+  wmReady=$(mktemp -u)
   Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$numberFile" 2>/dev/null &
   X_PID=$!
-  for _ in $(seq 100); do [ -s "$numberFile" ] && break; sleep 0.1; done
+  wait_for 120 test -s "$numberFile"
   export DISPLAY=":$(head -1 "$numberFile")"
   rm -f "$numberFile"
-  openbox >/dev/null 2>&1 &
+  openbox --startup "touch $wmReady" >/dev/null 2>&1 &
   WM_PID=$!
-  # Until openbox manages the screen, a window would open without it.
-  if command -v xprop >/dev/null; then
-    for _ in $(seq 100); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-      sleep 0.1
-    done
-  else
-    sleep 0.5
-  fi
+  wait_for 120 test -e "$wmReady"
+  rm -f "$wmReady"
 }
 stop_desktop() {
   [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null
@@ -81,15 +89,14 @@ stop_desktop() {
   X_PID=""
 }
 
-# find_game_window: waits up to 10 s for the game's window; sets `window` (empty if none).
+# find_game_window: waits up to 120 s for the game's window; sets `window` (empty if none).
+game_window_open() {
+  window=$(xdotool search --name '^Zorvatto$' 2>/dev/null | head -1)
+  [ -n "$window" ]
+}
 find_game_window() {
   window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --name '^Zorvatto$' 2>/dev/null | head -1)
-    [ -n "$window" ] && return 0
-    sleep 0.1
-  done
-  return 1
+  wait_for 120 game_window_open
 }
 
 pass() { echo "ok: $1"; passes=$((passes + 1)); }
@@ -125,4 +132,19 @@ expect_end() {
   else
     pass "$name"
   fi
+}
+
+# hold_lock FILE: a process of its own holds an exclusive lock on FILE (as a
+# running copy of the game holds its save folder) until release_lock; waits
+# until the lock is taken. One process, so that killing it frees the lock.
+hold_lock() {
+  python3 -c 'import fcntl, sys, time; f = open(sys.argv[1], "a"); fcntl.flock(f, fcntl.LOCK_EX); time.sleep(3600)' \
+    "$1" >/dev/null 2>&1 &
+  LOCK_HOLDER=$!
+  for _ in $(seq 1200); do flock -n "$1" true || return 0; sleep 0.1; done
+  return 1
+}
+release_lock() {
+  [ -n "${LOCK_HOLDER:-}" ] && kill "$LOCK_HOLDER" 2>/dev/null && wait "$LOCK_HOLDER" 2>/dev/null
+  LOCK_HOLDER=""
 }

@@ -116,6 +116,22 @@ void MakeConfigScreen(Workshop& shop) {
     SaveKeyed(shop, "config/config.png", sheet, SpriteOutline());
 }
 
+namespace {
+
+// One pip of the music room's level meters, centred on (x, y): lit gold, or
+// the dark slot it sits in; with the volume pips' outline.
+void PaintMeterPip(Canvas& canvas, float x, float y, bool on) {
+    auto pip = [](float px, float py) { return SdBox(px, py, 0, 0, 6, 2, 1.5f); };
+    FillShapeColour(canvas, Frame{x, y, 1, 0}, -9, -5, 9, 5, [&](float px, float py) { return pip(px, py) - 1.5f; },
+                    SpriteOutline());
+    FillShape(canvas, Frame{x, y, 1, 0}, -8, -4, 8, 4, pip, [on](float, float py, float) {
+        float t = Clamp01((py + 2) / 4);
+        return on ? Mix(Rgb(255, 250, 210), Rgb(255, 170, 50), t) : Mix(Rgb(60, 64, 92), Rgb(34, 36, 56), t);
+    });
+}
+
+}  // namespace
+
 void MakeMusicRoom(Workshop& shop) {
     std::vector<Piece> pieces = ReadPieces(shop);
     std::string list = std::to_string(pieces.size()) + "\r\n";
@@ -140,31 +156,20 @@ void MakeMusicRoom(Workshop& shop) {
     FillShapeColour(back, Frame{cx, 242, 1, 0}, -hw, -18, hw, 18,
                     [hw](float x, float y) { return SdBox(x, y, 0, 0, hw - 8, 16, 0); }, Rgb(90, 150, 255, 48 / 255.0f));
     PaintCursor(back, Frame{178, 242, 1, 0}, 17);
-    // Level meters along the panel's foot, in the volume pips' gold and dark slots.
-    for (int k = 0; k < 24; ++k) {
-        float x = 113 + 18.0f * k;
-        // Loud in the bass, quieter up the scale, never quite even.
-        float level = (1.0f - 0.6f * k / 23.0f) * (0.5f + 0.5f * std::fabs(std::sin(k * 1.7f + 0.6f)));
-        int lit = 1 + static_cast<int>(5.4f * level);
-        for (int p = 0; p < 6; ++p) {
-            float y = 386 - 8.0f * p;
-            auto pip = [](float px, float py) { return SdBox(px, py, 0, 0, 6, 2, 1.5f); };
-            FillShapeColour(back, Frame{x, y, 1, 0}, -9, -5, 9, 5, [&](float px, float py) { return pip(px, py) - 1.5f; },
-                            SpriteOutline());
-            bool on = p < lit;
-            FillShape(back, Frame{x, y, 1, 0}, -8, -4, 8, 4, pip, [on](float, float py, float) {
-                float t = Clamp01((py + 2) / 4);
-                return on ? Mix(Rgb(255, 250, 210), Rgb(255, 170, 50), t) : Mix(Rgb(60, 64, 92), Rgb(34, 36, 56), t);
-            });
-        }
-    }
+    // Level meters along the panel's foot: dark slots here, lit by the game
+    // with the sheet's gold pip as the music plays.
+    for (int k = 0; k < 24; ++k)
+        for (int p = 0; p < 6; ++p) PaintMeterPip(back, 113 + 18.0f * k, 386 - 8.0f * p, false);
     LabelStyle hint = BodyStyle(14);
     hint.top = hint.bottom = Rgb(190, 204, 232);
     hint.outlineWidth = 1.5f;
     DrawLabel(back, *shop.fonts, hint, "UP / DOWN choose a piece   ·   SECOND back", 320, 428, Align::Centre);
     SaveOpaque(shop, "listen/back.jpg", back);
 
-    Canvas sheet = MakeCanvas(256, 208, Colour{0, 0, 0, 0});
+    Canvas sheet = MakeCanvas(256, 220, Colour{0, 0, 0, 0});
+    Canvas litPip = MakeCanvas(18, 10, Colour{0, 0, 0, 0});
+    PaintMeterPip(litPip, 9, 5, true);
+    PlaceCell(shop, sheet, litPip, 0, 210, "meterPip");
     // Gold numbers and ice-white titles, as the options screen's values and items.
     LabelStyle number = MenuStyle(16);
     number.font.face = "DejaVuSansCondensed-Bold";
