@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <ostream>
 #include <vector>
 
 #include "platform/present_scale.h"
@@ -21,6 +22,8 @@ struct FitCase {
     ScaleRule rule = ScaleRule::Fill;
     int multiple = 1;  // the sharp rule's enlargement
 };
+
+void PrintTo(const FitCase& c, std::ostream* out) { *out << c.name; }
 
 class PresentScaleTest : public testing::TestWithParam<FitCase> {};
 

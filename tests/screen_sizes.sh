@@ -38,17 +38,6 @@ printf '0 -\n140 Z\n141 -\n162 DOWN\n163 -\n165 DOWN\n166 -\n168 DOWN\n169 -\n17
   >"$WORK/to-options.txt"
 kCaptures=220-400
 
-# wait_for SECONDS COMMAND...: polls until COMMAND succeeds; false when it never does.
-wait_for() {
-  local tries=$(($1 * 10))
-  shift
-  for _ in $(seq "$tries"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 # The window's inside (x y width height) and its frame extents (left right top bottom).
 inside() {
   xwininfo -id "$window" 2>/dev/null |
