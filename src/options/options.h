@@ -44,6 +44,8 @@ extern Options options;  // the options in force
 Options DefaultOptions();
 // The words used on screen for an action ("Shot").
 const char* ActionLabel(KeyAction action);
+// The word of `scaling` in the settings file ("sharp").
+const char* ScalingName(Scaling scaling);
 
 // Reads settings text. Each bad line (no '=', unknown key, bad or out-of-range
 // value, unknown key name) keeps that option's default and adds one warning
@@ -71,8 +73,6 @@ bool SaveOptions();
 // Pushes `options` into the platform: volumes into the mixer, keys into the
 // keyboard bindings, full screen, window size and scaling into the window.
 void ApplyOptions();
-// The words of `scaling` in the settings file ("sharp").
-const char* ScalingName(Scaling scaling);
 // The command line's display for this run (--window, --scale, --fullscreen).
 // It is never written to the file: saving keeps the file's display values
 // unless the player changes the display during the run (F11, the options screen).
