@@ -1,0 +1,32 @@
+// key_hint.h -- the hints that name keys ("PRESS  Z  TO START"), drawn with
+// the keys the player has bound. A hint set is a sheet of cells and its hint
+// book (screens/hint_layout.h), both written by the asset generator; the
+// screen that shows the hints owns the set while it runs.
+#pragma once
+#include <vector>
+
+#include "platform/image.h"
+#include "screens/hint_layout.h"
+
+struct KeyHints {
+    HintBook book;
+    std::vector<ImageHandle> owned;                 // every handle below, released together
+    std::vector<std::vector<ImageHandle>> glyphs;   // per type, a cell per character '!' to '~'
+    std::vector<std::vector<ImageHandle>> texts;    // per hint, a cell per item (none for a key)
+    std::vector<std::vector<ImageHandle>> capCells; // per cap: left end, middle, right end
+};
+
+// Loads STEM.png and STEM.txt (e.g. "data/res/title/titlehints"). A missing
+// or damaged set leaves `hints` empty, and its hints draw nothing.
+void LoadKeyHints(const char* stem, KeyHints& hints);
+void ReleaseKeyHints(KeyHints& hints);
+
+// The ink of a drawn hint, in screen columns.
+struct KeyHintExtent {
+    int left = 0, right = 0;
+};
+
+// Draws the hint `name` with the bound keys, its drawing origin at (x, y)
+// (truncated, as pictures are placed), colour level `level` (0 ... 255, for
+// fades) and opacity. Returns the ink of its widest line.
+KeyHintExtent DrawKeyHint(const KeyHints& hints, const char* name, float x, float y, int opacity, int level = 255);
