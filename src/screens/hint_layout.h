@@ -20,7 +20,10 @@ constexpr int kHintActionCount = 7;
 extern const char* const kHintActionNames[kHintActionCount];
 
 // A lettering set by the font's own metrics: a row of cells, one per
-// character '!' to '~', with the pen at the same column of every cell.
+// character '!' to '~', with the pen at the same column of every cell, and
+// right under it a row of the same cells holding only each letter's fill:
+// laid over a whole name, the fills keep one letter's outline from biting
+// into its neighbour, as in text drawn whole.
 struct HintType {
     int sheetY = 0, cellWidth = 0, cellHeight = 0;
     int pen = 0;    // column of a cell where the pen stands

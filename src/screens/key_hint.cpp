@@ -1,7 +1,9 @@
-// key_hint.cpp -- loading a hint set and drawing its hints with the bound keys.
+// key_hint.cpp -- loading a hint set, and composing each hint with the bound
+// keys into one picture, drawn like the single picture the hint used to be.
 #include "screens/key_hint.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -19,42 +21,84 @@ ImageHandle Keep(KeyHints& hints, ImageHandle image) {
     return image;
 }
 
-void DrawCell(ImageHandle cell, int x, int y, int opacity, int level) {
-    DrawTintedImageAt(cell, static_cast<float>(x), static_cast<float>(y), level, level, level, opacity);
+// A cell to lay into the composed picture, its corner at (x, y) from the drawing origin.
+struct Stamp {
+    ImageHandle cell;
+    int x, y;
+};
+
+int GlyphOf(char c) {
+    const int code = static_cast<unsigned char>(c);
+    return code >= kHintFirstGlyph && code <= kHintLastGlyph ? code - kHintFirstGlyph : '?' - kHintFirstGlyph;
 }
 
-void DrawName(const KeyHints& hints, int type, const std::string& text, int pen, int y, int opacity, int level) {
+// The letters whole, then their fills over them.
+void StampName(const KeyHints& hints, int type, const std::string& text, int penStart, int y,
+               std::vector<Stamp>& stamps) {
     const HintType& t = hints.book.types[type];
-    for (char c : text) {
-        if (c == ' ') {
-            pen += t.space;
-            continue;
+    for (int fill = 0; fill < 2; ++fill) {
+        int pen = penStart;
+        for (char c : text) {
+            if (c == ' ') {
+                pen += t.space;
+                continue;
+            }
+            stamps.push_back({hints.glyphs[type][fill * kHintGlyphCount + GlyphOf(c)], pen - t.pen, y});
+            pen += t.advance[GlyphOf(c)];
         }
-        const int code = static_cast<unsigned char>(c);
-        const int g = code >= kHintFirstGlyph && code <= kHintLastGlyph ? code - kHintFirstGlyph : '?' - kHintFirstGlyph;
-        DrawCell(hints.glyphs[type][g], pen - t.pen, y, opacity, level);
-        pen += t.advance[g];
     }
 }
 
-// The cap's ends at its edges and its middle strip repeated between them;
-// the strips may overlap, their columns being all alike.
-void DrawCap(const KeyHints& hints, int capIndex, const PlacedHintItem& placed, int x, int y, int opacity, int level) {
+// The cap's ends at its edges and its middle strip repeated between them
+// (the strips may overlap, their columns being all alike), then its legend.
+void StampCap(const KeyHints& hints, int capIndex, const PlacedHintItem& placed, std::vector<Stamp>& stamps) {
     const HintCap& cap = hints.book.caps[capIndex];
     const std::vector<ImageHandle>& cells = hints.capCells[capIndex];
-    const int left = x + placed.x - cap.outside, right = x + placed.x + placed.width + cap.outside;
-    const int top = y + placed.y + cap.top;
-    DrawCell(cells[0], left, top, opacity, level);
+    const int left = placed.x - cap.outside, right = placed.x + placed.width + cap.outside;
+    const int top = placed.y + cap.top;
+    stamps.push_back({cells[0], left, top});
     for (int at = left + cap.end; at < right - cap.end; at += cap.middle)
-        DrawCell(cells[1], std::min(at, right - cap.end - cap.middle), top, opacity, level);
-    DrawCell(cells[2], right - cap.end, top, opacity, level);
+        stamps.push_back({cells[1], std::min(at, right - cap.end - cap.middle), top});
+    stamps.push_back({cells[2], right - cap.end, top});
     const int type = HintCapType(cap, placed.text);
     int inkLeft = 0, inkRight = 0;
     HintTextInk(hints.book.types[type], placed.text, inkLeft, inkRight);
-    const float middle = static_cast<float>(x + placed.x) + static_cast<float>(placed.width) * 0.5f;
+    const float middle = static_cast<float>(placed.x) + static_cast<float>(placed.width) * 0.5f;
     const int inkAt = static_cast<int>(std::lround(middle - static_cast<float>(inkRight - inkLeft) * 0.5f));
-    const int legendTop = y + placed.y + (type == cap.large ? cap.largeTop : cap.smallTop);
-    DrawName(hints, type, placed.text, inkAt - inkLeft, legendTop, opacity, level);
+    StampName(hints, type, placed.text, inkAt - inkLeft, placed.y + (type == cap.large ? cap.largeTop : cap.smallTop),
+              stamps);
+}
+
+// Every opaque texel of the stamps, later ones over earlier ones, in one picture.
+KeyHints::Composed Compose(const std::vector<Stamp>& stamps) {
+    KeyHints::Composed out;
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    for (const Stamp& s : stamps) {
+        if (!s.cell) continue;
+        left = std::min(left, s.x);
+        top = std::min(top, s.y);
+        right = std::max(right, s.x + s.cell->width);
+        bottom = std::max(bottom, s.y + s.cell->height);
+    }
+    if (right <= left || bottom <= top) return out;
+    PixelSheet picture;
+    picture.width = right - left;
+    picture.height = bottom - top;
+    picture.argb.assign(static_cast<size_t>(picture.width) * picture.height, 0);
+    for (const Stamp& s : stamps) {
+        if (!s.cell) continue;
+        const PixelSheet& sheet = *s.cell->sheet;
+        for (int j = 0; j < s.cell->height; ++j) {
+            const uint32_t* from = sheet.argb.data() + static_cast<size_t>(s.cell->y + j) * sheet.width + s.cell->x;
+            uint32_t* to = picture.argb.data() + static_cast<size_t>(s.y - top + j) * picture.width + (s.x - left);
+            for (int i = 0; i < s.cell->width; ++i)
+                if (from[i] >> 24) to[i] = from[i];
+        }
+    }
+    out.picture = MakeImage(std::move(picture));
+    out.x = left;
+    out.y = top;
+    return out;
 }
 
 }  // namespace
@@ -71,8 +115,10 @@ void LoadKeyHints(const char* stem, KeyHints& hints) {
     ImageHandle sheet = Keep(hints, LoadKeyedImage((std::string(stem) + ".png").c_str()));
     for (const HintType& type : hints.book.types) {
         std::vector<ImageHandle> cells;
-        for (int g = 0; g < kHintGlyphCount; ++g)
-            cells.push_back(Keep(hints, CutCell(sheet, type.cellWidth * g, type.sheetY, type.cellWidth, type.cellHeight)));
+        for (int row = 0; row < 2; ++row)
+            for (int g = 0; g < kHintGlyphCount; ++g)
+                cells.push_back(Keep(hints, CutCell(sheet, type.cellWidth * g, type.sheetY + type.cellHeight * row,
+                                                    type.cellWidth, type.cellHeight)));
         hints.glyphs.push_back(cells);
     }
     for (const HintCap& cap : hints.book.caps)
@@ -88,9 +134,11 @@ void LoadKeyHints(const char* stem, KeyHints& hints) {
                                 : nullptr);
         hints.texts.push_back(cells);
     }
+    hints.composed.resize(hints.book.hints.size());
 }
 
 void ReleaseKeyHints(KeyHints& hints) {
+    for (const KeyHints::Composed& composed : hints.composed) ReleaseImage(composed.picture);
     for (auto it = hints.owned.rbegin(); it != hints.owned.rend(); ++it) ReleaseImage(*it);
     hints = KeyHints{};
 }
@@ -100,22 +148,34 @@ KeyHintExtent DrawKeyHint(const KeyHints& hints, const char* name, float x, floa
     const Hint* hint = FindHint(hints.book, name);
     if (!hint) return {originX, originX};
     std::vector<std::string> keyNames;
-    for (int a = 0; a < kActionCount; ++a) keyNames.push_back(KeyNameOf(options.keys[a]));
-    const HintLayout layout = LayOutHint(hints.book, *hint, keyNames);
-    const size_t index = static_cast<size_t>(hint - hints.book.hints.data());
-    // The pieces of text go over the key names: where they meet, the pixels
-    // they share come out as the generator drew the hint whole.
-    for (const PlacedHintItem& placed : layout.items) {
-        const HintItem& item = hint->items[placed.item];
-        if (item.kind == HintItemKind::Key)
-            DrawName(hints, hint->type, placed.text, originX + placed.x, originY + placed.y, opacity, level);
-        else if (item.kind == HintItemKind::Cap)
-            DrawCap(hints, item.cap, placed, originX, originY, opacity, level);
+    std::string signature;
+    for (int a = 0; a < kActionCount; ++a) {
+        keyNames.push_back(KeyNameOf(options.keys[a]));
+        signature += keyNames.back() + '\n';
     }
-    for (const PlacedHintItem& placed : layout.items) {
-        const HintItem& item = hint->items[placed.item];
-        if (item.kind == HintItemKind::Text)
-            DrawCell(hints.texts[index][placed.item], originX + placed.x - item.pen, originY + placed.y, opacity, level);
+    KeyHints::Composed& composed = hints.composed[static_cast<size_t>(hint - hints.book.hints.data())];
+    if (composed.keys != signature || !composed.picture) {
+        const HintLayout layout = LayOutHint(hints.book, *hint, keyNames);
+        const std::vector<ImageHandle>& texts = hints.texts[static_cast<size_t>(hint - hints.book.hints.data())];
+        // The pieces of text go over the key names: where they meet, the pixels
+        // they share come out as the generator drew the hint whole.
+        std::vector<Stamp> stamps;
+        for (const PlacedHintItem& placed : layout.items) {
+            const HintItem& item = hint->items[placed.item];
+            if (item.kind == HintItemKind::Key) StampName(hints, hint->type, placed.text, placed.x, placed.y, stamps);
+            if (item.kind == HintItemKind::Cap) StampCap(hints, item.cap, placed, stamps);
+        }
+        for (const PlacedHintItem& placed : layout.items) {
+            const HintItem& item = hint->items[placed.item];
+            if (item.kind == HintItemKind::Text) stamps.push_back({texts[placed.item], placed.x - item.pen, placed.y});
+        }
+        ReleaseImage(composed.picture);
+        composed = Compose(stamps);
+        composed.keys = signature;
+        composed.inkLeft = layout.inkLeft;
+        composed.inkRight = layout.inkRight;
     }
-    return {originX + layout.inkLeft, originX + layout.inkRight};
+    DrawTintedImageAt(composed.picture, static_cast<float>(originX + composed.x),
+                      static_cast<float>(originY + composed.y), level, level, level, opacity);
+    return {originX + composed.inkLeft, originX + composed.inkRight};
 }

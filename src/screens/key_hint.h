@@ -3,6 +3,7 @@
 // book (screens/hint_layout.h), both written by the asset generator; the
 // screen that shows the hints owns the set while it runs.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "platform/image.h"
@@ -10,10 +11,19 @@
 
 struct KeyHints {
     HintBook book;
-    std::vector<ImageHandle> owned;                 // every handle below, released together
-    std::vector<std::vector<ImageHandle>> glyphs;   // per type, a cell per character '!' to '~'
+    std::vector<ImageHandle> owned;                 // every cell below, released together
+    std::vector<std::vector<ImageHandle>> glyphs;   // per type, a cell per character '!' to '~', then their fills
     std::vector<std::vector<ImageHandle>> texts;    // per hint, a cell per item (none for a key)
     std::vector<std::vector<ImageHandle>> capCells; // per cap: left end, middle, right end
+    // Per hint, its cells composed into one picture for the keys bound when
+    // it was last drawn (so a fade or a pulse blends it once, as a whole).
+    struct Composed {
+        std::string keys;  // the key names it was composed for
+        ImageHandle picture = nullptr;
+        int x = 0, y = 0;  // its corner from the drawing origin
+        int inkLeft = 0, inkRight = 0;
+    };
+    mutable std::vector<Composed> composed;
 };
 
 // Loads STEM.png and STEM.txt (e.g. "data/res/title/titlehints"). A missing

@@ -58,17 +58,21 @@ void Paste(Picture& picture, const Canvas& cell, int x, int y) {
 }
 
 void PasteName(Picture& picture, const HintSheet& sheet, const HintBook& book, int type, const std::string& text,
-               int pen, int y) {
+               int penStart, int y) {
     const HintType& t = book.types[type];
-    for (char c : text) {
-        if (c == ' ') {
-            pen += t.space;
-            continue;
+    for (int fill = 0; fill < 2; ++fill) {
+        int pen = penStart;
+        for (char c : text) {
+            if (c == ' ') {
+                pen += t.space;
+                continue;
+            }
+            const int code = static_cast<unsigned char>(c);
+            const int g =
+                code >= kHintFirstGlyph && code <= kHintLastGlyph ? code - kHintFirstGlyph : '?' - kHintFirstGlyph;
+            Paste(picture, sheet.glyphs[type][fill * kHintGlyphCount + g], pen - t.pen, y);
+            pen += t.advance[g];
         }
-        const int code = static_cast<unsigned char>(c);
-        const int g = code >= kHintFirstGlyph && code <= kHintLastGlyph ? code - kHintFirstGlyph : '?' - kHintFirstGlyph;
-        Paste(picture, sheet.glyphs[type][g], pen - t.pen, y);
-        pen += t.advance[g];
     }
 }
 
@@ -99,13 +103,24 @@ HintType MeasureType(Workshop& shop, const HintTypeSpec& spec) {
 
 std::vector<Canvas> PaintGlyphCells(Workshop& shop, const HintTypeSpec& spec, const HintType& type,
                                     const Canvas* under, int x, int y) {
-    std::vector<Canvas> cells;
+    std::vector<Canvas> cells, fills;
+    LabelStyle bare = spec.style;  // the fill alone
+    bare.outlineWidth = 0;
+    bare.shadowX = bare.shadowY = 0;
+    bare.glowAmount = 0;
     for (int g = 0; g < kHintGlyphCount; ++g) {
+        const std::string text(1, static_cast<char>(kHintFirstGlyph + g));
         Canvas cell = MakeCanvas(type.cellWidth, type.cellHeight, Colour{0, 0, 0, 0});
-        DrawLabelAtPen(cell, *shop.fonts, spec.style, std::string(1, static_cast<char>(kHintFirstGlyph + g)), type.pen,
-                       spec.middle);
-        cells.push_back(under ? OverPicture(cell, *under, x, y) : cell);
+        DrawLabelAtPen(cell, *shop.fonts, spec.style, text, type.pen, spec.middle);
+        if (under) cell = OverPicture(cell, *under, x, y);
+        Canvas fill = MakeCanvas(type.cellWidth, type.cellHeight, Colour{0, 0, 0, 0});
+        DrawLabelAtPen(fill, *shop.fonts, bare, text, type.pen, spec.middle);
+        for (size_t i = 0; i < fill.pixels.size(); ++i)
+            fill.pixels[i] = fill.pixels[i].a > 0 ? cell.pixels[i] : Colour{0, 0, 0, 0};
+        cells.push_back(cell);
+        fills.push_back(fill);
     }
+    cells.insert(cells.end(), fills.begin(), fills.end());
     return cells;
 }
 

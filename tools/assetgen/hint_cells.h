@@ -13,8 +13,9 @@
 // The metrics of a type's glyphs and the size of their cells: every cell
 // holds any of the glyphs with the pen at the same column.
 HintType MeasureType(Workshop& shop, const HintTypeSpec& spec);
-// A cell per glyph; over an opaque picture when `under` is given, each laid
-// on it at (x, y), where the first glyph of a key name falls by default.
+// A cell per glyph, then a cell per glyph holding only its fill; over an
+// opaque picture when `under` is given, each laid on it at (x, y), where
+// the first glyph of a key name falls by default.
 std::vector<Canvas> PaintGlyphCells(Workshop& shop, const HintTypeSpec& spec, const HintType& type,
                                     const Canvas* under, int x, int y);
 

@@ -341,7 +341,7 @@ void SaveHintSheet(Workshop& shop, HintSheet& sheet, const std::string& stem) {
     int y = 0;
     for (HintType& type : sheet.book.types) {
         type.sheetY = y;
-        y += type.cellHeight;
+        y += 2 * type.cellHeight;
     }
     int x = 0, shelf = 0;
     auto place = [&](int w, int h, int& atX, int& atY) {
@@ -367,8 +367,10 @@ void SaveHintSheet(Workshop& shop, HintSheet& sheet, const std::string& stem) {
             for (int i = 0; i < cell.width; ++i) canvas.At(atX + i, atY + j) = cell.At(i, j);
     };
     for (size_t t = 0; t < sheet.book.types.size(); ++t)
-        for (int g = 0; g < kHintGlyphCount; ++g)
-            copy(sheet.glyphs[t][g], sheet.book.types[t].cellWidth * g, sheet.book.types[t].sheetY);
+        for (int row = 0; row < 2; ++row)
+            for (int g = 0; g < kHintGlyphCount; ++g)
+                copy(sheet.glyphs[t][row * kHintGlyphCount + g], sheet.book.types[t].cellWidth * g,
+                     sheet.book.types[t].sheetY + sheet.book.types[t].cellHeight * row);
     for (size_t c = 0; c < sheet.book.caps.size(); ++c) {
         const HintCap& cap = sheet.book.caps[c];
         copy(sheet.caps[c][0], cap.sheetX, cap.sheetY);
