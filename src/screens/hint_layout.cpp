@@ -40,7 +40,12 @@ bool ParseAlign(const std::string& word, HintAlign& align) {
 struct Name {
     std::string full;
     size_t kept = 0;
-    std::string Shown() const { return kept >= full.size() ? full : full.substr(0, kept) + ".."; }
+    std::string Shown() const {
+        if (kept >= full.size()) return full;
+        std::string start = full.substr(0, kept);
+        while (start.size() > 1 && start.back() == ' ') start.pop_back();
+        return start + "..";
+    }
 };
 
 int ItemAdvance(const HintBook& book, const Hint& hint, const HintItem& item, const std::string& text) {

@@ -5,9 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "image_files.h"
-
 #include "hint_cells.h"
+#include "image_files.h"
 #include "lettering.h"
 #include "sprites.h"
 
@@ -154,7 +153,9 @@ void PaintTypeIfNeeded(Workshop& shop, HintSheet& sheet, int type, const Canvas*
 
 }  // namespace
 
-std::vector<std::string> DefaultKeyNames() { return std::vector<std::string>(kDefaultKeys, kDefaultKeys + kHintActionCount); }
+std::vector<std::string> DefaultKeyNames() {
+    return std::vector<std::string>(kDefaultKeys, kDefaultKeys + kHintActionCount);
+}
 
 std::string WithDefaultKeys(Workshop& shop, const std::string& caption) {
     std::string text;
@@ -278,14 +279,14 @@ void AddCapHint(Workshop& shop, HintSheet& sheet, const CapHintSpec& spec) {
     hint.align = HintAlign::Left;
     hint.anchor = spec.cx - spec.width * 0.5f;
     hint.top = Whole(shop, what + ": its top", spec.textY - words.middle);
-    hint.maxWidth = 640;
+    hint.maxWidth = static_cast<int>(spec.maxWidth);
     cap.cap.top -= hint.top;
     cap.cap.largeTop = Whole(shop, what + ": its legend", spec.legendY - sheet.specs[spec.large].middle) - hint.top;
     cap.cap.smallTop = Whole(shop, what + ": its legend", spec.legendY - sheet.specs[spec.small].middle) - hint.top;
     int inkLeft = 0, inkRight = 0;
     HintTextInk(sheet.book.types[legendType], legend, inkLeft, inkRight);
     cap.cap.padding = legend.size() > 1 ? static_cast<int>(spec.width) - (inkRight - inkLeft) : -1;
-    if (cap.cap.padding >= 0) sheet.capPadding = static_cast<float>(cap.cap.padding);
+    if (cap.cap.padding >= 0) sheet.capPadding = cap.cap.padding;
 
     HintItem key;
     key.kind = HintItemKind::Cap;
@@ -329,7 +330,7 @@ void AddCapHint(Workshop& shop, HintSheet& sheet, const CapHintSpec& spec) {
 
 void SaveHintSheet(Workshop& shop, HintSheet& sheet, const std::string& stem) {
     for (HintCap& cap : sheet.book.caps)
-        if (cap.padding < 0) cap.padding = std::max(0, static_cast<int>(sheet.capPadding));
+        if (cap.padding < 0) cap.padding = std::max(0, sheet.capPadding);
     for (size_t t = 0; t < sheet.specs.size(); ++t)
         PaintTypeIfNeeded(shop, sheet, static_cast<int>(t), nullptr, 0, 0);
 

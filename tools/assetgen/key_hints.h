@@ -6,7 +6,8 @@
 // Captions mark a key with {action} ({shot}, {second}, {pause} ...), or with
 // {SHOT} where the name is to be upper-cased. Every hint is also drawn whole
 // with the default keys, as it used to be drawn into its picture, and the
-// pieces laid out as the game lays them must give the very same pixels.
+// pieces laid out as the game lays them must give the very same pixels
+// (ASSETGEN_HINT_DEBUG=DIR writes both pictures of a hint that does not).
 #pragma once
 #include <functional>
 #include <string>
@@ -54,6 +55,7 @@ struct CapHintSpec {
     int type = 0;              // the words' type
     std::string text;
     float textX = 0, textY = 0;  // the words' left edge and middle, as drawn
+    float maxWidth = 0;          // room for the cap and the words together
     const Canvas* under = nullptr;
 };
 
@@ -66,7 +68,7 @@ struct HintSheet {
     std::vector<std::vector<Canvas>> caps;    // per cap: left end, middle, right end
     std::vector<Canvas> wholes;               // per hint: drawn whole with the default keys
     std::vector<const Canvas*> unders;        // per hint: the opaque picture it lies on, or null
-    float capPadding = -1;                    // set by a cap whose default legend is longer than one character
+    int capPadding = -1;                      // set by a cap whose default legend is longer than one character
 };
 
 int AddHintType(Workshop& shop, HintSheet& sheet, const HintTypeSpec& spec);

@@ -246,6 +246,7 @@ void MakePages(Workshop& shop) {
             cap.text = t(control.text);
             cap.textX = control.textX;
             cap.textY = control.cy;
+            cap.maxWidth = 280;  // the left column, up to the beam's
             cap.under = &page;
             AddCapHint(shop, hints, cap);
         }
