@@ -1,7 +1,7 @@
 // explanatory_pages.cpp -- the how-to and purpose pages: fade-in, first page,
-// cross-fade, second page, fade-out. Owns the two page pictures and their
-// hints (what on them names a key) while it runs; it plays no music of its
-// own (the title music is fading out meanwhile).
+// cross-fade, second page, fade-out. Owns the two page pictures, with what on
+// them names a key laid in for the keys bound now, while it runs; it plays no
+// music of its own (the title music is fading out meanwhile).
 #include "screens/explanatory_pages.h"
 
 #include "screens/key_hint.h"
@@ -12,41 +12,27 @@
 
 namespace {
 
-enum Page : int { kHowTo, kPurpose };
-
 struct PageImages {
-    ImageHandle pictures[2] = {};  // how-to, purpose
-    KeyHints hints;
+    ImageHandle howTo = nullptr;
+    ImageHandle purpose = nullptr;
 };
 
-// What names keys on each page: the controls' caps, the beam's words and the footers.
-constexpr const char* kHowToHints[] = {"howto.shotKey", "howto.secondKey", "howto.pauseKey", "howto.beamText",
-                                       "howto.next"};
-constexpr const char* kPurposeHints[] = {"purpose.next"};
-
 void Release(PageImages& pages) {
-    ReleaseKeyHints(pages.hints);
-    for (ImageHandle& picture : pages.pictures) ReleaseImage(picture);
+    ReleaseImage(pages.howTo);
+    ReleaseImage(pages.purpose);
     pages = {};
 }
 
 // Ten steps from black to full brightness: 0, 25, 51, ... 229.
 int StepLevel(int32_t i) { return static_cast<int>(25.5 * i); }
 
-// A page with its hints, at colour level `level` and `opacity`.
-void DrawPage(const PageImages& pages, Page page, int level, int opacity) {
-    DrawTintedImageAt(pages.pictures[page], 0, 0, level, level, level, opacity);
-    if (page == kHowTo)
-        for (const char* hint : kHowToHints) DrawKeyHint(pages.hints, hint, 0, 0, opacity, level);
-    else
-        for (const char* hint : kPurposeHints) DrawKeyHint(pages.hints, hint, 0, 0, opacity, level);
-}
+void DrawAtLevel(ImageHandle page, int level) { DrawTintedImageAt(page, 0, 0, level, level, level, 255); }
 
 // A page stays until the player presses Shot or Second; both go on, neither goes back.
-bool WaitOnPage(const PageImages& pages, Page page) {
+bool WaitOnPage(ImageHandle page) {
     for (;;) {
         if (FramePump()) return false;
-        DrawPage(pages, page, 255, 255);
+        DrawAtLevel(page, 255);
         if (IsButtonNewlyPressed(kButtonShot) || IsButtonNewlyPressed(kButtonSecond)) {
             PlaySystemSound(systemSounds.ok);
             return true;
@@ -55,16 +41,15 @@ bool WaitOnPage(const PageImages& pages, Page page) {
 }
 
 bool ShowPages(const PageImages& pages) {
-    return PumpFrames(10, [&](int32_t i) { DrawPage(pages, kHowTo, StepLevel(i), 255); }) &&
-           WaitOnPage(pages, kHowTo) &&
+    return PumpFrames(10, [&](int32_t i) { DrawAtLevel(pages.howTo, StepLevel(i)); }) && WaitOnPage(pages.howTo) &&
            PumpFrames(10,
                       [&](int32_t j) {
                           const int c = StepLevel(j);
-                          DrawPage(pages, kHowTo, 255, 255 - c);
-                          DrawPage(pages, kPurpose, 255, c);
+                          DrawImageAt(pages.howTo, 0, 0, 255 - c);
+                          DrawImageAt(pages.purpose, 0, 0, c);
                       }) &&
-           WaitOnPage(pages, kPurpose) &&
-           PumpFrames(10, [&](int32_t i) { DrawPage(pages, kPurpose, StepLevel(9 - i), 255); });
+           WaitOnPage(pages.purpose) &&
+           PumpFrames(10, [&](int32_t i) { DrawAtLevel(pages.purpose, StepLevel(9 - i)); });
 }
 
 }  // namespace
@@ -72,9 +57,17 @@ bool ShowPages(const PageImages& pages) {
 void RunExplanatoryPages() {
     activeScreen = ScreenId::Pages;
     PageImages pages;
-    pages.pictures[kHowTo] = LoadKeyedImage("data/res/title/howto.jpg");
-    pages.pictures[kPurpose] = LoadKeyedImage("data/res/title/purpose.jpg");
-    LoadKeyHints("data/res/title/pagehints", pages.hints);
+    ImageHandle howTo = LoadKeyedImage("data/res/title/howto.jpg");
+    ImageHandle purpose = LoadKeyedImage("data/res/title/purpose.jpg");
+    // The controls' caps, the beam's words and the footers name keys.
+    KeyHints hints;
+    LoadKeyHints("data/res/title/pagehints", hints);
+    pages.howTo = PictureWithKeyHints(
+        howTo, hints, {"howto.shotKey", "howto.secondKey", "howto.pauseKey", "howto.beamText", "howto.next"});
+    pages.purpose = PictureWithKeyHints(purpose, hints, {"purpose.next"});
+    ReleaseKeyHints(hints);
+    ReleaseImage(howTo);
+    ReleaseImage(purpose);
     ShowPages(pages);
     Release(pages);
 }

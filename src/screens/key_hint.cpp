@@ -143,10 +143,10 @@ void ReleaseKeyHints(KeyHints& hints) {
     hints = KeyHints{};
 }
 
-KeyHintExtent DrawKeyHint(const KeyHints& hints, const char* name, float x, float y, int opacity, int level) {
-    const int originX = static_cast<int>(x), originY = static_cast<int>(y);
-    const Hint* hint = FindHint(hints.book, name);
-    if (!hint) return {originX, originX};
+namespace {
+
+// The hint composed for the keys bound now, composed again only when they change.
+const KeyHints::Composed& ComposedHint(const KeyHints& hints, const Hint* hint) {
     std::vector<std::string> keyNames;
     std::string signature;
     for (int a = 0; a < kActionCount; ++a) {
@@ -154,7 +154,7 @@ KeyHintExtent DrawKeyHint(const KeyHints& hints, const char* name, float x, floa
         signature += keyNames.back() + '\n';
     }
     KeyHints::Composed& composed = hints.composed[static_cast<size_t>(hint - hints.book.hints.data())];
-    if (composed.keys != signature || !composed.picture) {
+    if (composed.keys != signature) {
         const HintLayout layout = LayOutHint(hints.book, *hint, keyNames);
         const std::vector<ImageHandle>& texts = hints.texts[static_cast<size_t>(hint - hints.book.hints.data())];
         // The pieces of text go over the key names: where they meet, the pixels
@@ -175,7 +175,43 @@ KeyHintExtent DrawKeyHint(const KeyHints& hints, const char* name, float x, floa
         composed.inkLeft = layout.inkLeft;
         composed.inkRight = layout.inkRight;
     }
+    return composed;
+}
+
+}  // namespace
+
+KeyHintExtent DrawKeyHint(const KeyHints& hints, const char* name, float x, float y, int opacity, int level) {
+    const int originX = static_cast<int>(x), originY = static_cast<int>(y);
+    const Hint* hint = FindHint(hints.book, name);
+    if (!hint) return {originX, originX};
+    const KeyHints::Composed& composed = ComposedHint(hints, hint);
     DrawTintedImageAt(composed.picture, static_cast<float>(originX + composed.x),
                       static_cast<float>(originY + composed.y), level, level, level, opacity);
     return {originX + composed.inkLeft, originX + composed.inkRight};
+}
+
+ImageHandle PictureWithKeyHints(ImageHandle picture, const KeyHints& hints, const std::vector<const char*>& names) {
+    if (!picture) return nullptr;
+    PixelSheet sheet;
+    sheet.width = picture->width;
+    sheet.height = picture->height;
+    sheet.argb.resize(static_cast<size_t>(sheet.width) * sheet.height);
+    for (int y = 0; y < sheet.height; ++y)
+        std::copy_n(picture->sheet->argb.data() + static_cast<size_t>(picture->y + y) * picture->sheet->width + picture->x,
+                    sheet.width, sheet.argb.data() + static_cast<size_t>(y) * sheet.width);
+    for (const char* name : names) {
+        const Hint* hint = FindHint(hints.book, name);
+        if (!hint) continue;
+        const KeyHints::Composed& composed = ComposedHint(hints, hint);
+        if (!composed.picture) continue;
+        const Image& cell = *composed.picture;
+        for (int j = 0; j < cell.height; ++j)
+            for (int i = 0; i < cell.width; ++i) {
+                const int x = composed.x + i, y = composed.y + j;
+                const uint32_t texel = cell.sheet->argb[static_cast<size_t>(j) * cell.sheet->width + i];
+                if ((texel >> 24) && x >= 0 && y >= 0 && x < sheet.width && y < sheet.height)
+                    sheet.argb[static_cast<size_t>(y) * sheet.width + x] = texel;
+            }
+    }
+    return MakeImage(std::move(sheet));
 }

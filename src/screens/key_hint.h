@@ -40,3 +40,7 @@ struct KeyHintExtent {
 // (truncated, as pictures are placed), colour level `level` (0 ... 255, for
 // fades) and opacity. Returns the ink of its widest line.
 KeyHintExtent DrawKeyHint(const KeyHints& hints, const char* name, float x, float y, int opacity, int level = 255);
+// A copy of a whole picture with the hints `names` laid into it (their
+// drawing origin at its corner), for a screen whose hints stay as long as
+// it shows: the picture then fades and cross-fades exactly as it always did.
+ImageHandle PictureWithKeyHints(ImageHandle picture, const KeyHints& hints, const std::vector<const char*>& names);
