@@ -180,13 +180,13 @@ const KeyHints::Composed& ComposedHint(const KeyHints& hints, const Hint* hint) 
 
 }  // namespace
 
-KeyHintExtent DrawKeyHint(const KeyHints& hints, const char* name, float x, float y, int opacity, int level) {
+KeyHintExtent DrawKeyHint(const KeyHints& hints, const char* name, float x, float y, int opacity) {
     const int originX = static_cast<int>(x), originY = static_cast<int>(y);
     const Hint* hint = FindHint(hints.book, name);
     if (!hint) return {originX, originX};
     const KeyHints::Composed& composed = ComposedHint(hints, hint);
-    DrawTintedImageAt(composed.picture, static_cast<float>(originX + composed.x),
-                      static_cast<float>(originY + composed.y), level, level, level, opacity);
+    DrawImageAt(composed.picture, static_cast<float>(originX + composed.x), static_cast<float>(originY + composed.y),
+                opacity);
     return {originX + composed.inkLeft, originX + composed.inkRight};
 }
 

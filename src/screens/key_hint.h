@@ -37,9 +37,9 @@ struct KeyHintExtent {
 };
 
 // Draws the hint `name` with the bound keys, its drawing origin at (x, y)
-// (truncated, as pictures are placed), colour level `level` (0 ... 255, for
-// fades) and opacity. Returns the ink of its widest line.
-KeyHintExtent DrawKeyHint(const KeyHints& hints, const char* name, float x, float y, int opacity, int level = 255);
+// (truncated, as pictures are placed), with an opacity. Returns the ink of
+// its widest line.
+KeyHintExtent DrawKeyHint(const KeyHints& hints, const char* name, float x, float y, int opacity);
 // A copy of a whole picture with the hints `names` laid into it (their
 // drawing origin at its corner), for a screen whose hints stay as long as
 // it shows: the picture then fades and cross-fades exactly as it always did.
