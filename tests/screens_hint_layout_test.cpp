@@ -45,7 +45,7 @@ std::vector<std::string> Keys(const std::string& shot = "Z", const std::string& 
     return {"Up", "Down", "Left", "Right", shot, second, "Escape"};
 }
 
-constexpr int kShot = 4, kSecond = 5, kPause = 6;
+constexpr int kShot = kHintShot, kSecond = kHintSecond, kPause = kHintPause;
 
 // "PRESS  {SHOT}  TO START" centred on 100: pieces 50 and 80 wide, the key between gaps of 8.
 HintBook Prompt(int maxWidth) {

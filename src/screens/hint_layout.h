@@ -14,9 +14,8 @@
 constexpr int kHintFirstGlyph = '!', kHintLastGlyph = '~';
 constexpr int kHintGlyphCount = kHintLastGlyph - kHintFirstGlyph + 1;
 
-// The book's names of the keyboard actions, in the order of the settings
-// file (up, down, left, right, shot, second, pause).
-constexpr int kHintActionCount = 7;
+// The keyboard actions, in the order of the settings file, and the book's names of them.
+enum HintAction : int { kHintUp, kHintDown, kHintLeft, kHintRight, kHintShot, kHintSecond, kHintPause, kHintActionCount };
 extern const char* const kHintActionNames[kHintActionCount];
 
 // A lettering set by the font's own metrics: a row of cells, one per

@@ -12,7 +12,9 @@
 #include "platform/resource_file.h"
 #include "shell/draw_helpers.h"
 
-static_assert(kHintActionCount == kActionCount, "the hint book names every keyboard action");
+static_assert(int{kHintActionCount} == int{kActionCount} && int{kHintShot} == int{kActionShot} &&
+                  int{kHintSecond} == int{kActionSecond} && int{kHintPause} == int{kActionPause},
+              "the hint book names the keyboard actions in the order of the options");
 
 namespace {
 

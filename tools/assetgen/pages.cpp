@@ -122,9 +122,9 @@ struct Control {
     const char* text;
     float textX;
 };
-const Control kControls[3] = {{"howto.shotKey", 4, 56, 206, 30, "howto.beam", 84},
-                              {"howto.secondKey", 5, 56, 246, 30, "howto.back", 84},
-                              {"howto.pauseKey", 6, 60, 286, 40, "howto.pause", 94}};
+const Control kControls[3] = {{"howto.shotKey", kHintShot, 56, 206, 30, "howto.beam", 84},
+                              {"howto.secondKey", kHintSecond, 56, 246, 30, "howto.back", 84},
+                              {"howto.pauseKey", kHintPause, 60, 286, 40, "howto.pause", 94}};
 
 // True when anything drawn on `art` comes within `margin` pixels of the ink
 // (or its shadow) on `words`; (atX, atY) is then the first such drawn pixel.
