@@ -1,17 +1,24 @@
 // assets_legibility_test.cpp -- the small pictures that must read at a glance where the game shows them:
-// pop-up scores over any sky, the lives row on the top band, the quiet REPLAY sign and the music room's lit row.
+// pop-up scores over any sky, the lives row on the top band, the quiet REPLAY sign (with its line of keys, set by
+// the game) and the music room's lit row.
 //
 // Each check looks at the generated files under build/data/res the way a
 // player meets them: drawn at the game's own positions over what lies behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "options/options.h"
+#include "platform/display.h"
 #include "platform/image.h"
+#include "screens/key_hint.h"
+#include "shell/draw_helpers.h"
+#include "support/temp_cwd.h"
 
 namespace {
 
@@ -183,15 +190,35 @@ TEST(AssetsLifeIcon, FiveSpareShipsStandApartOnTheTopBand) {
 // ---------------------------------------------------------------- replay sign
 
 TEST(AssetsReplaySign, QuietAndCentredOnTheScreen) {
-    Sheet sign = Load("replay/replay.png");
-    ASSERT_EQ(sign.pixels.width, 505);
-    // The game draws the sign's cell at (67, 153).
+    // The sign as the game draws it with the default keys: its cell at
+    // (67, 153) and its line of keys, over magenta.
+    TempCwd cwd;
+    std::filesystem::create_directories("data/res/replay");
+    for (const char* file : {"replay.png", "replayhints.png", "replayhints.txt"})
+        std::filesystem::copy_file(kResDir + "replay/" + file, std::string("data/res/replay/") + file);
+    const Options saved = options;
+    options = DefaultOptions();
+    DrawColourBox(0, 0, 640, 480, 255, 0, 255, 255, true);
+    ImageHandle cell = LoadKeyedImage("data/res/replay/replay.png");
+    ASSERT_NE(cell, nullptr);
+    ASSERT_EQ(cell->width, 505);
+    DrawImageAt(cell, 67, 153, 255);
+    KeyHints hints;
+    LoadKeyHints("data/res/replay/replayhints", hints);
+    DrawKeyHint(hints, "replay.small", 67, 153, 255);
+    ReleaseKeyHints(hints);
+    ReleaseImage(cell);
+    options = saved;
+    auto at = [](int x, int y) {
+        const uint32_t p = BackBuffer().pixels[(153 + y) * BackBuffer().pitch + 67 + x];
+        return Rgb8{static_cast<int>(p >> 16 & 255), static_cast<int>(p >> 8 & 255), static_cast<int>(p & 255)};
+    };
     int x0 = 9999, x1 = -1, y0 = 9999, y1 = -1, ink = 0, lit = 0;
     long lumaSum = 0;
     int brightest = 0;
-    for (int y = 0; y < sign.pixels.height; ++y)
-        for (int x = 0; x < sign.pixels.width; ++x) {
-            const Rgb8 p = sign.At(x, y);
+    for (int y = 0; y < 173; ++y)
+        for (int x = 0; x < 505; ++x) {
+            const Rgb8 p = at(x, y);
             if (p.key()) continue;
             ++ink;
             x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);

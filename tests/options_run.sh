@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # options_run.sh -- the settings file as the whole program sees it: a remapped
-# Shot key opens the title menu and the old one no longer does; a damaged
+# Shot key opens the title menu and the old one no longer does, and the
+# title's prompt names it, changing nothing but the prompt; a damaged
 # settings file warns and the game starts; with both volumes 0 the audio device
 # receives only zeros; in a window under Xvfb, window_scale = 3 gives
 # 1920x1440, and F11 and Alt+Enter switch full screen and back, each choice
@@ -22,24 +23,38 @@ ROOT="$WORK/root"
 make_root "$BUILD" "$ROOT"
 
 # title NAME KEY: the title left alone, or KEY pressed in its attract phase (frame 140);
-# the menu panel is open by frame 160.
+# the menu panel is open by frame 160. Frame 145 shows the blinking prompt
+# (the attract phase lights it in frames 140-149), frame 165 the menu or the prompt.
 title() {
   local name=$1 key=$2
   { echo "0 -"; [ -n "$key" ] && printf '140 %s\n141 -\n' "$key"; } >"$WORK/$name.txt"
   timeout 60 "$GAME" --headless --root "$ROOT" --clock 1700000000 --input "$WORK/$name.txt" --frames 170 \
-    --capture 165 --capture-dir "$WORK/$name" 2>"$WORK/$name.err"
+    --capture 145,165 --capture-dir "$WORK/$name" 2>"$WORK/$name.err"
 }
-shot() { echo "$WORK/$1/frame-000165.png"; }
+shot() { echo "$WORK/$1/frame-000${2:-165}.png"; }
+# same_outside_prompt A B: the two pictures differ, and only in the prompt's band (rows 400-439).
+same_outside_prompt() {
+  local band
+  for band in 640x400+0+0 640x40+0+440; do
+    convert "$1" -crop "$band" +repage "$WORK/a.png" && convert "$2" -crop "$band" +repage "$WORK/b.png" &&
+      [ "$(compare -metric AE "$WORK/a.png" "$WORK/b.png" null: 2>&1)" = 0 ] ||
+      { echo "  they differ outside the prompt ($band)"; return 1; }
+  done
+  [ "$(compare -metric AE "$1" "$2" null: 2>&1)" != 0 ] || { echo "  the prompts are the same"; return 1; }
+}
 
 title alone ""
 title z-default Z
 check "by default Z opens the title menu" test "$(cmp -s "$(shot alone)" "$(shot z-default)"; echo $?)" -ne 0
-printf '# my keys\nkey_shot = Space\n' >"$ROOT/settings.ini"
+printf '# my keys\nkey_shot = A\n' >"$ROOT/settings.ini"
+title a-alone ""
 title z-remapped Z
-title space-remapped SPACE
-check "with key_shot = Space, Z no longer opens it" cmp -s "$(shot alone)" "$(shot z-remapped)"
-check "with key_shot = Space, SPACE opens it" cmp -s "$(shot z-default)" "$(shot space-remapped)"
-check "reading the settings changes nothing in them" test "$(cat "$ROOT/settings.ini")" = "$(printf '# my keys\nkey_shot = Space')"
+title a-remapped A
+check "with key_shot = A, the title's prompt names A and nothing else changes" \
+  same_outside_prompt "$(shot alone 145)" "$(shot a-alone 145)"
+check "with key_shot = A, Z no longer opens the menu" cmp -s "$(shot a-alone)" "$(shot z-remapped)"
+check "with key_shot = A, A opens it" cmp -s "$(shot z-default)" "$(shot a-remapped)"
+check "reading the settings changes nothing in them" test "$(cat "$ROOT/settings.ini")" = "$(printf '# my keys\nkey_shot = A')"
 
 # A damaged settings file: a warning per bad line, naming it; the game starts with the rest.
 printf 'music_volume = 99\n\x00\xff\xfe garbage\nkey_shot = Space\n' >"$ROOT/settings.ini"

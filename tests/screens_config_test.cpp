@@ -15,11 +15,8 @@ struct ScreensConfig : ScreensFixture {
         ScreensFixture::SetUp();
         WritePicture("data/res/config/back.jpg", 640, 480, kGrey, {});
         WritePicture("data/res/config/config.png", 512, 512, kMagenta,
-                     {{0, 0, 232, 45, kRed},
-                      {0, 50, 491, 23, kGreen},
-                      {0, 75, 491, 23, kBlue},
-                      {0, 100, 491, 23, kYellow},
-                      {0, 125, 491, 23, kCyan}});
+                     {{0, 0, 232, 45, kRed}, {0, 50, 491, 23, kGreen}, {0, 75, 491, 23, kBlue}});
+        WriteSolidHints("data/res/config/confighints", {{"config.2", 491, 23, kYellow}, {"config.3", 491, 23, kCyan}});
     }
     static bool SettingsFileExists() {
         struct stat info;
@@ -177,7 +174,7 @@ TEST_F(ScreensConfig, StepsEndWhereTheyShould) {
         EXPECT_EQ(At(*picture, 435, 84), kRed);
         EXPECT_EQ(At(*picture, 203, 40), kGrey);
     }
-    // Step A: no lines. Steps B and D: the request at (74.5, 128), help lines at 156 and 214.
+    // Step A: no lines. Steps B and D: the request at (74.5, 128), the help (hints) at 156 and 214.
     EXPECT_EQ(At(waiting, 100, 130), kGrey);
     EXPECT_EQ(At(waiting, 100, 160), kGrey);
     EXPECT_EQ(At(askShot, 74, 128), kGreen);

@@ -20,6 +20,7 @@
 #include "platform/mixer.h"
 #include "platform/sound.h"
 #include "records/replay_log.h"
+#include "screens/hint_layout.h"
 #include "screens/menu_cursor.h"
 #include "screens/screen_loop.h"
 #include "screens/system_assets.h"
@@ -96,6 +97,37 @@ struct ScreensFixture : testing::Test {
             for (int y = p.y; y < p.y + p.h && y < h; ++y)
                 for (int x = p.x; x < p.x + p.w && x < w; ++x) pixels[static_cast<size_t>(y) * w + x] = pack(p.colour);
         ASSERT_TRUE(SavePng(path.c_str(), pixels.data(), w, h, w)) << path;
+    }
+    // A hint set (screens/key_hint.h) of solid hints: each hint a single piece
+    // of `w` x `h` in one colour, drawn with its corner at the hint's origin.
+    struct SolidHint {
+        std::string name;
+        int w, h;
+        Rgb colour;
+    };
+    static void WriteSolidHints(const std::string& stem, const std::vector<SolidHint>& hints) {
+        HintBook book;
+        HintType letters;  // cells of a single transparent texel
+        letters.cellWidth = letters.cellHeight = 1;
+        book.types.push_back(letters);
+        std::vector<Patch> pieces;
+        int width = kHintGlyphCount, y = 2;
+        for (const SolidHint& solid : hints) {
+            Hint hint;
+            hint.name = solid.name;
+            hint.maxWidth = 10000;
+            HintItem piece;
+            piece.y = y;
+            piece.width = piece.advance = piece.inkRight = solid.w;
+            piece.height = solid.h;
+            hint.items.push_back(piece);
+            book.hints.push_back(hint);
+            pieces.push_back({0, y, solid.w, solid.h, solid.colour});
+            width = std::max(width, solid.w);
+            y += solid.h;
+        }
+        WritePicture(stem + ".png", width, y, kMagenta, pieces);
+        WriteText(stem + ".txt", FormatHintBook(book));
     }
     static void WriteTone(const std::string& path, int milliseconds) {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());

@@ -12,8 +12,10 @@ struct ScreensTitle : ScreensFixture {
         ScreensFixture::SetUp();
         // A white title picture, so a drawing at level L shows (L, L, L).
         WritePicture("data/res/title/title.jpg", 640, 480, kWhite, {});
+        // The prompt: its two marks on the sheet, its words a hint as wide as the old prompt.
         WritePicture("data/res/title/menu.png", 512, 512, kMagenta,
-                     {{0, 0, 480, 40, kRed}, {0, 80, 220, 222, kGreen}, {0, 480, 22, 25, kBlue}});
+                     {{0, 0, 48, 40, kYellow}, {0, 80, 220, 222, kGreen}, {0, 480, 22, 25, kBlue}});
+        WriteSolidHints("data/res/title/titlehints", {{"title.prompt", 480, 40, kRed}});
         WriteTone("data/res/title/title.ogg", 3000);
     }
 };
@@ -137,13 +139,22 @@ TEST_F(ScreensTitle, PicturesAtTheKeyFrames) {
     EXPECT_EQ(At(Captured(1), 300, 100), (Rgb{17, 17, 17}));
     EXPECT_EQ(At(Captured(14), 300, 100), (Rgb{238, 238, 238}));
     // Attract: the prompt at (80, 400) blinks with the program's frame counter, 10 on, 10 off.
+    // Its words reach the old prompt's edges, so its marks make way: 36 pixels
+    // left of its ink, and 12 right of it.
     int shown = 0, hidden = 0;
     for (uint32_t k = kFadeIn; k < kFadeIn + 30; ++k) {
         const PixelSheet picture = Captured(k);
         const bool on = (start + k + 1) / 10 % 2 == 0;  // the counter as the frame was drawn
         EXPECT_EQ(At(picture, 80, 400), on ? kRed : kWhite) << "attract frame " << k;
         EXPECT_EQ(At(picture, 559, 439), on ? kRed : kWhite);
+        EXPECT_EQ(At(picture, 44, 400), on ? kYellow : kWhite);
+        EXPECT_EQ(At(picture, 67, 439), on ? kYellow : kWhite);
+        EXPECT_EQ(At(picture, 572, 400), on ? kYellow : kWhite);
+        EXPECT_EQ(At(picture, 595, 439), on ? kYellow : kWhite);
+        EXPECT_EQ(At(picture, 43, 400), kWhite);
+        EXPECT_EQ(At(picture, 68, 400), kWhite);
         EXPECT_EQ(At(picture, 79, 400), kWhite);
+        EXPECT_EQ(At(picture, 560, 400), kWhite);
         EXPECT_EQ(At(picture, 300, 100), kWhite);
         (on ? shown : hidden) += 1;
     }

@@ -310,6 +310,16 @@ ImageHandle LoadImage(const char* path) {
     }
 }
 
+ImageHandle MakeImage(PixelSheet sheet) {
+    try {
+        MarkTransparency(sheet);
+        const int width = sheet.width, height = sheet.height;
+        return new Image{std::make_shared<PixelSheet>(std::move(sheet)), 0, 0, width, height};
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 // The cell is clipped to the image it is cut from. A cell lying wholly outside
 // comes back as a real handle of width and height 0 -- it draws nothing and is
 // released like any other -- so that nullptr keeps meaning "failed to load".

@@ -53,6 +53,9 @@ void MarkTransparency(PixelSheet& sheet);
 // Loads an image through the resource file layer; nullptr when the file is
 // missing or cannot be decoded.
 ImageHandle LoadImage(const char* path);
+// A picture the program composed itself (its transparency is marked here),
+// as a handle like any loaded one.
+ImageHandle MakeImage(PixelSheet sheet);
 // A rectangle of an image (clipped to it) sharing its pixels; nullptr for a nullptr image.
 ImageHandle CutCell(ImageHandle image, int x, int y, int width, int height);
 // Frees the handle; the sheet lives on while other cells use it.

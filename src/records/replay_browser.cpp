@@ -7,6 +7,7 @@
 #include "records/high_scores.h"
 #include "records/replay_log.h"
 #include "screens/export_panel.h"
+#include "screens/key_hint.h"
 #include "screens/menu_cursor.h"
 #include "screens/system_assets.h"
 #include "shell/draw_helpers.h"
@@ -17,8 +18,8 @@
 void RunReplayBrowser() {
     ImageHandle sheet = LoadKeyedImage("data/res/score/score.png");
     ImageHandle title = CutCell(sheet, 0, 0, 375, 40);
-    ImageHandle footer = CutCell(sheet, 0, 140, 498, 26);
-    ImageHandle hint = CutCell(sheet, 0, 170, 498, 26);
+    KeyHints hints;  // the footer and the hint under it, which name keys
+    LoadKeyHints("data/res/score/scorehints", hints);
     ImageHandle rankLabel[5];
     for (int r = 0; r < 5; ++r) rankLabel[r] = CutCell(sheet, 55 * r, 80, 55, 25);
     ImageHandle cursorMark = CutCell(sheet, 275, 80, 17, 25);
@@ -51,8 +52,8 @@ void RunReplayBrowser() {
             FadeOutMusic();
         }
         DrawImageAt(title, 132, 50, 255);
-        DrawImageAt(footer, 71, 400, 255);
-        DrawImageAt(hint, 71, 428, 255);
+        DrawKeyHint(hints, "score.footer", 71, 400, 255);
+        DrawKeyHint(hints, "score.hint", 71, 428, 255);
         DrawImageAt(cursorMark, 160, static_cast<float>(140 + 35 * menuCursor.index), 255);
         for (int r = 0; r < 5; ++r) {
             DrawImageAt(rankLabel[r], 180, static_cast<float>(140 + 35 * r), 255);
@@ -71,8 +72,7 @@ void RunReplayBrowser() {
     }
     CloseExportPanel();
     ReleaseImage(title);
-    ReleaseImage(footer);
-    ReleaseImage(hint);
+    ReleaseKeyHints(hints);
     for (ImageHandle cell : rankLabel) ReleaseImage(cell);
     ReleaseImage(cursorMark);
     for (ImageHandle cell : digit) ReleaseImage(cell);

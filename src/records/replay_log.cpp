@@ -19,6 +19,7 @@
 #include "platform/kit_random.h"
 #include "records/high_scores.h"
 #include "records/protected_file.h"
+#include "screens/key_hint.h"
 #include "shell/draw_helpers.h"
 #include "shell/frame_pump.h"
 #include "shell/input.h"
@@ -39,6 +40,7 @@ std::string logPath;
 std::set<std::string> missingReplaysReported;  // each unplayable replay is reported once
 ImageHandle indicatorSheet = nullptr;
 ImageHandle indicator = nullptr;
+KeyHints indicatorHints;  // the sign's small line, which names keys
 bool demoPlaying = false;       // the replay playing is the title's demonstration
 uint32_t lastChangeFrame = 0;   // frame of the playing replay's last record
 
@@ -139,6 +141,7 @@ bool TryLoadReplay(const char* path, int32_t recordCount, bool demo, std::string
     demoPlaying = demo;
     indicatorSheet = LoadKeyedImage(demo ? "data/res/replay/demo.png" : "data/res/replay/replay.png");
     indicator = CutCell(indicatorSheet, 0, 0, 505, 173);
+    LoadKeyHints("data/res/replay/replayhints", indicatorHints);
     replayLog.frameCounter = 0;
     replayLog.lastLoggedMask = 0;
     replayLog.playback = 1;
@@ -164,6 +167,7 @@ void EndPlayback() {
     ReleaseImage(indicator);
     ReleaseImage(indicatorSheet);
     indicator = indicatorSheet = nullptr;
+    ReleaseKeyHints(indicatorHints);
     FreeRecords();
     replayLog.playback = 0;
     replayAbort = 0;
@@ -214,7 +218,9 @@ void DrawReplayIndicator() {
     if (!replayLog.playback || pauseActive) return;
     int t = static_cast<int>(frameCounter % 60u);
     int a = static_cast<int>((30 - t) * 8.5);
-    DrawImageAt(indicator, 67, 153, 255 - (a < 0 ? -a : a));
+    const int opacity = 255 - (a < 0 ? -a : a);
+    DrawImageAt(indicator, 67, 153, opacity);
+    DrawKeyHint(indicatorHints, demoPlaying ? "demo.small" : "replay.small", 67, 153, opacity);
 }
 
 void ReleaseReplays() {
@@ -223,6 +229,7 @@ void ReleaseReplays() {
         ReleaseImage(indicator);
         ReleaseImage(indicatorSheet);
         indicator = indicatorSheet = nullptr;
+        ReleaseKeyHints(indicatorHints);
         FreeRecords();
         replayLog.playback = 0;
     }

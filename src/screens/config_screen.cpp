@@ -1,9 +1,11 @@
-// config_screen.cpp -- the configuration screen. Owns its background, sheet
-// and four text lines while it runs, and the two working bits that become the
-// settings only when both answers have been given.
+// config_screen.cpp -- the configuration screen. Owns its background, sheet,
+// two request lines and two lines of help (which name the keyboard's keys)
+// while it runs, and the two working bits that become the settings only when
+// both answers have been given.
 #include "screens/config_screen.h"
 
 #include "platform/input_devices.h"
+#include "screens/key_hint.h"
 #include "screens/screen_loop.h"
 #include "screens/settings.h"
 #include "screens/system_assets.h"
@@ -20,10 +22,12 @@ struct ConfigImages {
     ImageHandle background = nullptr;
     ImageHandle sheet = nullptr;
     ImageHandle heading = nullptr;
-    ImageHandle lines[4] = {};  // the Shot request, the Second request, two lines of help
+    ImageHandle lines[2] = {};  // the Shot request, the Second request
+    KeyHints help;              // two lines of help naming the Shot and Second keys
 };
 
 void Release(ConfigImages& images) {
+    ReleaseKeyHints(images.help);
     for (ImageHandle& line : images.lines) ReleaseImage(line);
     ReleaseImage(images.heading);
     ReleaseImage(images.sheet);
@@ -55,8 +59,8 @@ bool TakeButton(int32_t& bit) {
 // One frame of an asking step: the request line and the help, then the answer.
 Step Ask(const ConfigImages& images, int request, int32_t& bit, Step next) {
     DrawImageAt(images.lines[request], 74.5f, 128, 255);
-    DrawImageAt(images.lines[2], 74.5f, 156, 255);
-    DrawImageAt(images.lines[3], 74.5f, 214, 255);
+    DrawKeyHint(images.help, "config.2", 74.5f, 156, 255);
+    DrawKeyHint(images.help, "config.3", 74.5f, 214, 255);
     if (IsKeyDown(kKeyX)) {
         PlaySystemSound(systemSounds.cancel);
         return Step::Cancelled;
@@ -98,7 +102,8 @@ void RunConfigScreen() {
     images.background = LoadKeyedImage("data/res/config/back.jpg");
     images.sheet = LoadKeyedImage("data/res/config/config.png");
     images.heading = CutCell(images.sheet, 0, 0, 232, 45);
-    for (int i = 0; i < 4; ++i) images.lines[i] = CutCell(images.sheet, 0, 50 + 25 * i, 491, 23);
+    for (int i = 0; i < 2; ++i) images.lines[i] = CutCell(images.sheet, 0, 50 + 25 * i, 491, 23);
+    LoadKeyHints("data/res/config/confighints", images.help);
 
     // The working answers start from the defaults, whatever the settings are now.
     Settings chosen;

@@ -1,8 +1,10 @@
 // explanatory_pages.cpp -- the how-to and purpose pages: fade-in, first page,
-// cross-fade, second page, fade-out. Owns the two page pictures while it runs;
-// it plays no music of its own (the title music is fading out meanwhile).
+// cross-fade, second page, fade-out. Owns the two page pictures, with what on
+// them names a key laid in for the keys bound now, while it runs; it plays no
+// music of its own (the title music is fading out meanwhile).
 #include "screens/explanatory_pages.h"
 
+#include "screens/key_hint.h"
 #include "screens/screen_loop.h"
 #include "screens/system_assets.h"
 #include "shell/draw_helpers.h"
@@ -55,8 +57,17 @@ bool ShowPages(const PageImages& pages) {
 void RunExplanatoryPages() {
     activeScreen = ScreenId::Pages;
     PageImages pages;
-    pages.howTo = LoadKeyedImage("data/res/title/howto.jpg");
-    pages.purpose = LoadKeyedImage("data/res/title/purpose.jpg");
+    ImageHandle howTo = LoadKeyedImage("data/res/title/howto.jpg");
+    ImageHandle purpose = LoadKeyedImage("data/res/title/purpose.jpg");
+    // The controls' caps, the beam's words and the footers name keys.
+    KeyHints hints;
+    LoadKeyHints("data/res/title/pagehints", hints);
+    pages.howTo = PictureWithKeyHints(
+        howTo, hints, {"howto.shotKey", "howto.secondKey", "howto.pauseKey", "howto.beamText", "howto.next"});
+    pages.purpose = PictureWithKeyHints(purpose, hints, {"purpose.next"});
+    ReleaseKeyHints(hints);
+    ReleaseImage(howTo);
+    ReleaseImage(purpose);
     ShowPages(pages);
     Release(pages);
 }

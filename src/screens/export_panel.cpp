@@ -10,6 +10,7 @@
 #include "export/export_job.h"
 #include "paths/game_paths.h"
 #include "records/high_scores.h"
+#include "screens/key_hint.h"
 #include "screens/lettering.h"
 #include "screens/system_assets.h"
 #include "shell/input.h"
@@ -20,7 +21,6 @@ namespace {
 
 // Cells of the panel's sheet.
 enum Heading : int { kHeadingWorking, kHeadingDone, kHeadingCancelled, kHeadingFailed };
-enum Hint : int { kHintCancel, kHintClose };
 
 // The panel covers the table's rows; the bar runs across its middle.
 constexpr int kPanelLeft = 90, kPanelTop = 146, kPanelRight = 550, kPanelBottom = 328;
@@ -35,7 +35,7 @@ struct Panel {
     std::string startError;
     std::vector<ImageHandle> owned;
     ImageHandle headings[4] = {};
-    ImageHandle hints[2] = {};
+    KeyHints hints;  // how to cancel and how to close, naming keys
     Lettering lettering;
 };
 
@@ -45,7 +45,7 @@ void LoadImages() {
     ImageHandle sheet = LoadKeyedImage("data/res/score/export.png");
     panel.owned.push_back(sheet);
     for (int k = 0; k < 4; ++k) panel.owned.push_back(panel.headings[k] = CutCell(sheet, 0, 36 * k, 440, 34));
-    for (int k = 0; k < 2; ++k) panel.owned.push_back(panel.hints[k] = CutCell(sheet, 0, 146 + 26 * k, 440, 24));
+    LoadKeyHints("data/res/score/exporthints", panel.hints);
     ImageHandle glyphs = LoadKeyedImage("data/res/options/glyphs.png");
     panel.owned.push_back(glyphs);
     CutLettering(glyphs, 32, 21, 24, panel.lettering, panel.owned);
@@ -139,12 +139,13 @@ void DrawExportPanel() {
     } else if (status.state == ExportJobState::Failed) {
         DrawCentred(status.message, kBarTop, 255);
     }
-    DrawImageAt(panel.hints[running ? kHintCancel : kHintClose], 100, kPanelBottom - 34, 255);
+    DrawKeyHint(panel.hints, running ? "export.cancelHint" : "export.closeHint", 100, kPanelBottom - 34, 255);
 }
 
 void CloseExportPanel() {
     if (panel.job) EndExportJob(panel.job);
     panel.job = nullptr;
     for (auto it = panel.owned.rbegin(); it != panel.owned.rend(); ++it) ReleaseImage(*it);
+    ReleaseKeyHints(panel.hints);
     panel = Panel{};
 }

@@ -4,8 +4,10 @@
 // belongs to the music player and outlives the screen.
 #include "screens/title_screen.h"
 
+#include <algorithm>
 #include <iterator>
 
+#include "screens/key_hint.h"
 #include "screens/menu_cursor.h"
 #include "screens/screen_loop.h"
 #include "screens/system_assets.h"
@@ -23,13 +25,19 @@ constexpr int32_t kMenuItems = static_cast<int32_t>(std::size(kMenuChoices));
 struct TitleImages {
     ImageHandle background = nullptr;
     ImageHandle sheet = nullptr;
-    ImageHandle prompt = nullptr;
+    ImageHandle promptMarks[2] = {};  // the arrow heads either side of the prompt
     ImageHandle items = nullptr;
     ImageHandle cursor = nullptr;
+    KeyHints hints;  // the prompt's words, around the Shot key's name
 };
 
+// The prompt's marks stand at these columns (their cells' left edges) unless
+// a long key name needs the room: then they keep this clearance from its ink.
+constexpr int kPromptMarkLeft = 116, kPromptMarkRight = 500, kPromptMarkClearance = 36;
+
 void Release(TitleImages& images) {
-    ReleaseImage(images.prompt);
+    ReleaseKeyHints(images.hints);
+    for (ImageHandle& mark : images.promptMarks) ReleaseImage(mark);
     ReleaseImage(images.items);
     ReleaseImage(images.cursor);
     ReleaseImage(images.sheet);
@@ -66,6 +74,17 @@ bool ClosePanel(const TitleImages& images) {
            PumpFrames(5, [&](int32_t i) { DrawBarFrame(images, 4 - i); });
 }
 
+void DrawPrompt(const TitleImages& images) {
+    const KeyHintExtent ink = DrawKeyHint(images.hints, "title.prompt", 80, 400, 255);
+    int left = kPromptMarkLeft, right = kPromptMarkRight;
+    if (ink.right > ink.left) {
+        left = std::min(left, ink.left - kPromptMarkClearance);
+        right = std::max(right, ink.right + kPromptMarkClearance - 24);
+    }
+    DrawImageAt(images.promptMarks[0], static_cast<float>(left), 400, 255);
+    DrawImageAt(images.promptMarks[1], static_cast<float>(right), 400, 255);
+}
+
 enum class Attract { ShotPressed, TimedOut, Leave };
 
 Attract RunAttract(const TitleImages& images) {
@@ -73,7 +92,7 @@ Attract RunAttract(const TitleImages& images) {
         if (FramePump()) return Attract::Leave;
         DrawBackground(images, 255);
         // The prompt blinks with the program's frame counter, 10 frames on, 10 off.
-        if (frameCounter / 10 % 2 == 0) DrawImageAt(images.prompt, 80, 400, 255);
+        if (frameCounter / 10 % 2 == 0) DrawPrompt(images);
         if (IsButtonNewlyPressed(kButtonShot)) return Attract::ShotPressed;
     }
     return Attract::TimedOut;
@@ -114,7 +133,9 @@ int32_t RunTitleScreen() {
     TitleImages images;
     images.background = LoadKeyedImage("data/res/title/title.jpg");
     images.sheet = LoadKeyedImage("data/res/title/menu.png");
-    images.prompt = CutCell(images.sheet, 0, 0, 480, 40);
+    images.promptMarks[0] = CutCell(images.sheet, 0, 0, 24, 40);
+    images.promptMarks[1] = CutCell(images.sheet, 24, 0, 24, 40);
+    LoadKeyHints("data/res/title/titlehints", images.hints);
     images.items = CutCell(images.sheet, 0, 80, 220, 222);
     images.cursor = CutCell(images.sheet, 0, 480, 22, 25);
     // Kept running, not restarted, when the title comes back with its music still on.

@@ -182,9 +182,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
 
 const char* UsageText() {
     return "Usage: zorvatto [OPTION]...\n"
-           "Zorvatto, an arcade shooter. Arrow keys steer, Z fires the beam, X is the second button,\n"
-           "Escape pauses. Keys, volumes and the display are set on the title's OPTIONS screen or in\n"
-           "settings.ini (see the manual page); F11 or Alt+Enter switches full screen and window.\n"
+           "Zorvatto, an arcade shooter. By default the arrow keys steer, Z fires the beam, X is the\n"
+           "second button and Escape pauses. Keys can be changed, as can volumes and the display, on\n"
+           "the title's OPTIONS screen or in settings.ini (see the manual page); the game's hints then\n"
+           "name the keys chosen. F11 or Alt+Enter switches full screen and window.\n"
            "\n"
            "  --window             play in a window for this run (the settings say full screen or not)\n"
            "  --fullscreen         play full screen for this run\n"

@@ -350,9 +350,13 @@ Picture KeyOut(const Canvas& canvas, Colour backing) {
     return out;
 }
 
-Picture Flatten(const Canvas& canvas, bool dither) {
+float DitherOffset(int x, int y) {
     // A 4 × 4 ordered dither of half a step hides banding in the dark gradients.
     static const float kBayer[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
+    return (kBayer[(y & 3) * 4 + (x & 3)] / 16.0f - 0.47f) / 255.0f;
+}
+
+Picture Flatten(const Canvas& canvas, bool dither) {
     Picture out;
     out.width = canvas.width;
     out.height = canvas.height;
@@ -360,7 +364,7 @@ Picture Flatten(const Canvas& canvas, bool dither) {
     for (int y = 0; y < canvas.height; ++y)
         for (int x = 0; x < canvas.width; ++x) {
             const Colour& c = canvas.At(x, y);
-            float offset = dither ? (kBayer[(y & 3) * 4 + (x & 3)] / 16.0f - 0.47f) / 255.0f : 0.0f;
+            float offset = dither ? DitherOffset(x, y) : 0.0f;
             uint8_t* p = &out.rgb[(static_cast<size_t>(y) * canvas.width + x) * 3];
             p[0] = ToByte(c.r * c.a + offset);
             p[1] = ToByte(c.g * c.a + offset);

@@ -105,5 +105,7 @@ Picture KeyOut(const Canvas& canvas, Colour backing);
 // light ordered dither hides banding in pictures shown at their own size;
 // pictures the game enlarges skip it (it would show as a coarse checker).
 Picture Flatten(const Canvas& canvas, bool dither = true);
+// The dither Flatten adds to the pixel (x, y), in channel units (0 … 1).
+float DitherOffset(int x, int y);
 // True when a pixel would be mistaken for the colour key by eye or by JPEG.
 bool NearMagenta(int r, int g, int b);

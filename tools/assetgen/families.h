@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 
+#include "text.h"
 #include "workshop.h"
 
 // Game sheets: "game/chara.png" (sprites.h), "game/status.png", "game/text.png".
@@ -16,15 +17,15 @@ void MakeRowBackgrounds(Workshop& shop);
 void MakeBandBackgrounds(Workshop& shop);
 
 // Front end.
-void MakeTitleScreen(Workshop& shop);       // title/title.jpg, title/menu.png
-void MakePages(Workshop& shop);             // title/howto.jpg, title/purpose.jpg
+void MakeTitleScreen(Workshop& shop);       // title/title.jpg, title/menu.png, title/titlehints.png and .txt
+void MakePages(Workshop& shop);             // title/howto.jpg, title/purpose.jpg, title/pagehints.png and .txt
 void MakePauseMenu(Workshop& shop);         // pause/pause.png
-void MakeConfigScreen(Workshop& shop);      // config/back.jpg, config/config.png
+void MakeConfigScreen(Workshop& shop);      // config/back.jpg, config/config.png, config/confighints.png and .txt
 void MakeMusicRoom(Workshop& shop);         // listen/back.jpg, listen/listen.png, listen/listen.txt
 void MakeCreditsSheet(Workshop& shop);      // roll/roll.png
-void MakeReplayIndicators(Workshop& shop);  // replay/replay.png, replay/demo.png
-void MakeScoreSheet(Workshop& shop);        // score/score.png
-void MakeExportPanel(Workshop& shop);       // score/export.png
+void MakeReplayIndicators(Workshop& shop);  // replay/replay.png, replay/demo.png, replay/replayhints.png and .txt
+void MakeScoreSheet(Workshop& shop);        // score/score.png, score/scorehints.png and .txt
+void MakeExportPanel(Workshop& shop);       // score/export.png, score/exporthints.png and .txt
 void MakeLogoSplash(Workshop& shop);        // circle/circle.png
 void MakeFrameRateGauge(Workshop& shop);    // fps/fps.png
 void MakeSystemBackground(Workshop& shop);  // system/back.jpg
@@ -38,3 +39,6 @@ void MakeMusicPiece(Workshop& shop, const std::string& name);
 // Desktop icons, outside data/res: hicolor/NxN/apps/org.zorvatto.Zorvatto.png under the
 // shop's folder for N = 16, 32, 48, 64, 128, 256.
 void MakeDesktopIcons(Workshop& shop);
+
+// The lettering of the replay browser's footer, which the export panel's hints share.
+LabelStyle ScoreFooterStyle();

@@ -6,6 +6,7 @@
 
 #include "backdrop.h"
 #include "families.h"
+#include "key_hints.h"
 #include "lettering.h"
 #include "space.h"
 #include "sprites.h"
@@ -74,6 +75,20 @@ void PaintJoypad(Canvas& canvas, float cx, float cy) {
     }
 }
 
+// A sign's line of keys, centred under its big word at row y of the sign.
+void AddSignHint(Workshop& shop, HintSheet& hints, const LabelStyle& style, int cellHeight, const std::string& name,
+                 const std::string& caption, float y) {
+    HintSpec line;
+    line.name = name;
+    line.type = AddHintType(shop, hints, HintTypeSpec{style, cellHeight, cellHeight * 0.5f});
+    line.caption = caption;
+    line.x = 252.5f;
+    line.y = y;
+    line.fitWidth = 495;
+    line.maxWidth = 600;
+    AddHint(shop, hints, line);
+}
+
 }  // namespace
 
 void MakeSystemBackground(Workshop& shop) {
@@ -103,17 +118,36 @@ void MakeConfigScreen(Workshop& shop) {
     PaintJoypad(back, 320, 350);
     SaveOpaque(shop, "config/back.jpg", back);
 
-    Canvas sheet = MakeCanvas(491, 148, Colour{0, 0, 0, 0});
+    Canvas sheet = MakeCanvas(491, 98, Colour{0, 0, 0, 0});
     PlaceCell(shop, sheet, CaptionCell(*shop.fonts, HeadingStyle(31), Lookup(shop, captions, "config.heading"), 232, 45),
               0, 0, "heading");
-    for (int k = 0; k < 4; ++k) {
-        LabelStyle style = k < 2 ? MenuStyle(16) : BodyStyle(15);
+    for (int k = 0; k < 2; ++k) {
+        LabelStyle style = MenuStyle(16);
         style.outlineWidth = 1.5f;
-        if (k >= 2) style.top = style.bottom = Rgb(190, 220, 230);
         Canvas line = CaptionCell(*shop.fonts, style, Lookup(shop, captions, "config." + std::to_string(k)), 491, 23);
         PlaceCell(shop, sheet, line, 0, 50 + 25 * k, "line" + std::to_string(k));
     }
     SaveKeyed(shop, "config/config.png", sheet, SpriteOutline());
+
+    // The two lines of help name the keyboard's Shot and Second keys.
+    LabelStyle help = BodyStyle(15);
+    help.outlineWidth = 1.5f;
+    help.top = help.bottom = Rgb(190, 220, 230);
+    HintSheet hints;
+    // Cells a little higher than the lines were, for the letters that reach further down.
+    const int type = AddHintType(shop, hints, HintTypeSpec{help, 27, 13.5f});
+    for (int k = 2; k < 4; ++k) {
+        HintSpec line;
+        line.name = "config." + std::to_string(k);
+        line.type = type;
+        line.caption = Lookup(shop, captions, line.name);
+        line.x = 245.5f;
+        line.y = 11.5f;
+        line.fitWidth = 489;
+        line.maxWidth = 600;
+        AddHint(shop, hints, line);
+    }
+    SaveHintSheet(shop, hints, "config/confighints");
 }
 
 namespace {
@@ -214,17 +248,29 @@ void MakeScoreSheet(Workshop& shop) {
     for (int d = 0; d < 10; ++d)
         PlaceCell(shop, sheet, CaptionCell(*shop.fonts, digit, std::to_string(d), 17, 23), 20 * d, 110,
                   "digit" + std::to_string(d));
-    LabelStyle footer = BodyStyle(14);
-    footer.font.face = "DejaVuSans-Bold";
-    footer.top = footer.bottom = Rgb(200, 214, 240);
-    footer.outlineWidth = 1.5f;
-    PlaceCell(shop, sheet, CaptionCell(*shop.fonts, footer, Lookup(shop, captions, "score.footer"), 498, 26), 0, 140,
-              "footer");
-    LabelStyle hint = footer;
+    // The replay browser's footer and hint name keys: the game sets them (score/scorehints).
+    // The footer has been fitted to its width with the default keys.
+    LabelStyle footer = FitStyle(*shop.fonts, ScoreFooterStyle(),
+                                 WithDefaultKeys(shop, Lookup(shop, captions, "score.footer")), 496);
+    LabelStyle hint = ScoreFooterStyle();
     hint.font.face = "DejaVuSans";
     hint.top = hint.bottom = Rgb(150, 230, 255);
-    PlaceCell(shop, sheet, CaptionCell(*shop.fonts, hint, Lookup(shop, captions, "score.hint"), 498, 26), 0, 170,
-              "hint");
+    HintSheet hints;
+    const int types[2] = {AddHintType(shop, hints, HintTypeSpec{footer, 26, 13}),
+                          AddHintType(shop, hints, HintTypeSpec{hint, 26, 13})};
+    const char* names[2] = {"score.footer", "score.hint"};
+    for (int k = 0; k < 2; ++k) {
+        HintSpec line;
+        line.name = names[k];
+        line.type = types[k];
+        line.caption = Lookup(shop, captions, names[k]);
+        line.x = 249;
+        line.y = 13;
+        line.fitWidth = 496;
+        line.maxWidth = 600;
+        AddHint(shop, hints, line);
+    }
+    SaveHintSheet(shop, hints, "score/scorehints");
     Canvas entry = MakeCanvas(379, 63, Colour{0, 0, 0, 0});
     DrawLabelFit(entry, *shop.fonts, HeadingStyle(30), Lookup(shop, captions, "score.new"), 189.5f, 22, Align::Centre, 375);
     LabelStyle small = footer;
@@ -237,8 +283,18 @@ void MakeScoreSheet(Workshop& shop) {
     SaveKeyed(shop, "score/score.png", sheet, SpriteOutline());
 }
 
+LabelStyle ScoreFooterStyle() {
+    LabelStyle footer = BodyStyle(14);
+    footer.font.face = "DejaVuSans-Bold";
+    footer.top = footer.bottom = Rgb(200, 214, 240);
+    footer.outlineWidth = 1.5f;
+    return footer;
+}
+
 void MakeReplayIndicators(Workshop& shop) {
     auto captions = ReadTable(shop, "text/captions.txt");
+    // Each sign's small line names keys: the game sets it (replay/replayhints).
+    HintSheet hints;
     for (int demo = 0; demo < 2; ++demo) {
         Canvas sheet = MakeCanvas(505, 173, Colour{0, 0, 0, 0});
         std::string prefix = demo ? "demo." : "replay.";
@@ -256,8 +312,7 @@ void MakeReplayIndicators(Workshop& shop) {
             LabelStyle line = BodyStyle(13);
             line.top = line.bottom = Rgb(168, 186, 204);
             line.outlineWidth = 1.5f;
-            DrawLabelFit(sheet, *shop.fonts, line, Lookup(shop, captions, prefix + "small"), 252.5f, 109,
-                         Align::Centre, 495);
+            AddSignHint(shop, hints, line, 24, prefix + "small", Lookup(shop, captions, prefix + "small"), 109);
             SaveKeyed(shop, "replay/replay.png", sheet, SpriteOutline());
             continue;
         }
@@ -268,9 +323,10 @@ void MakeReplayIndicators(Workshop& shop) {
         DrawLabelFit(sheet, *shop.fonts, big, Lookup(shop, captions, prefix + "big"), 252.5f, 68, Align::Centre, 495);
         LabelStyle small = MenuStyle(22);
         small.outlineWidth = 2.5f;
-        DrawLabelFit(sheet, *shop.fonts, small, Lookup(shop, captions, prefix + "small"), 252.5f, 142, Align::Centre, 495);
+        AddSignHint(shop, hints, small, 36, prefix + "small", Lookup(shop, captions, prefix + "small"), 142);
         SaveKeyed(shop, "replay/demo.png", sheet, SpriteOutline());
     }
+    SaveHintSheet(shop, hints, "replay/replayhints");
 }
 
 void MakeFrameRateGauge(Workshop& shop) {

@@ -1,5 +1,6 @@
 // pages.cpp -- the two pages before every game: "title/howto.jpg" (controls, the beam, banking, danger) and
-// "title/purpose.jpg" (the destroy count, scoring, stage jumps and their twists).
+// "title/purpose.jpg" (the destroy count, scoring, stage jumps and their twists), and "title/pagehints.png"
+// and ".txt": what on them names a key (the controls' caps, the beam's words, the footers), set by the game.
 //
 // Every drawing on the pages is the game's own sprite painted larger, so what
 // the pages teach looks exactly like what the player will meet.
@@ -8,6 +9,7 @@
 
 #include "backdrop.h"
 #include "families.h"
+#include "key_hints.h"
 #include "lettering.h"
 #include "space.h"
 #include "sprites.h"
@@ -30,8 +32,8 @@ LabelStyle Body() {
     return s;
 }
 
-// A keyboard key with its legend.
-void PaintKey(Canvas& canvas, FontLibrary& fonts, float cx, float cy, float w, float h, const std::string& legend) {
+// A keyboard key without its legend.
+void PaintKeyCap(Canvas& canvas, float cx, float cy, float w, float h) {
     Frame f{cx, cy, 1, 0};
     auto cap = [w, h](float x, float y) { return SdBox(x, y, 0, 0, w * 0.5f, h * 0.5f, 5); };
     FillShapeColour(canvas, f, -w, -h, w, h, [&](float x, float y) { return cap(x, y) - 2; }, Rgb(6, 8, 20));
@@ -40,10 +42,20 @@ void PaintKey(Canvas& canvas, FontLibrary& fonts, float cx, float cy, float w, f
         if (d > -3.5f && y > h * 0.5f - 6) c = Shade(c, 0.7f);  // the key's lower lip
         return c;
     });
-    LabelStyle s = BodyStyle(legend.size() > 1 ? 13 : 17);
+}
+
+// The lettering of a key's legend: a single character large, a longer one small.
+LabelStyle KeyLegendStyle(bool large) {
+    LabelStyle s = BodyStyle(large ? 17 : 13);
     s.font.face = "DejaVuSans-Bold";
     s.top = s.bottom = Rgb(20, 26, 50);
-    DrawLabel(canvas, fonts, s, legend, cx, cy - 2, Align::Centre);
+    return s;
+}
+
+// A keyboard key with its legend.
+void PaintKey(Canvas& canvas, FontLibrary& fonts, float cx, float cy, float w, float h, const std::string& legend) {
+    PaintKeyCap(canvas, cx, cy, w, h);
+    DrawLabel(canvas, fonts, KeyLegendStyle(legend.size() <= 1), legend, cx, cy - 2, Align::Centre);
 }
 
 void PaintArrowKeys(Canvas& canvas, FontLibrary& fonts, float cx, float cy) {
@@ -79,13 +91,40 @@ void PaintHeading(Canvas& canvas, FontLibrary& fonts, const std::string& text, C
     PaintRule(canvas, 60, 580, 66, rule, 0.8f);
 }
 
-void PaintFooter(Canvas& canvas, FontLibrary& fonts, const std::string& text) {
+LabelStyle FooterStyle() {
     LabelStyle s = Body();
     s.font.face = "DejaVuSans-Bold";
     s.font.size = 13;
     s.top = s.bottom = Rgb(140, 220, 255);
-    DrawLabel(canvas, fonts, s, text, 612, 458, Align::Right);
+    return s;
 }
+
+// The footer names the key that goes on: the game sets it over the page.
+void AddFooterHint(Workshop& shop, HintSheet& hints, const std::string& name, const std::string& caption,
+                   const Canvas& page) {
+    HintSpec footer;
+    footer.name = name;
+    footer.type = AddHintType(shop, hints, HintTypeSpec{FooterStyle(), 24, 12});
+    footer.caption = caption;
+    footer.align = Align::Right;
+    footer.x = 612;
+    footer.y = 458;
+    footer.maxWidth = 300;
+    footer.under = &page;
+    AddHint(shop, hints, footer);
+}
+
+// A control of the how-to page: a key cap and what the key does.
+struct Control {
+    const char* name;
+    int action;
+    float cx, cy, width;
+    const char* text;
+    float textX;
+};
+const Control kControls[3] = {{"howto.shotKey", kHintShot, 56, 206, 30, "howto.beam", 84},
+                              {"howto.secondKey", kHintSecond, 56, 246, 30, "howto.back", 84},
+                              {"howto.pauseKey", kHintPause, 60, 286, 40, "howto.pause", 94}};
 
 // True when anything drawn on `art` comes within `margin` pixels of the ink
 // (or its shadow) on `words`; (atX, atY) is then the first such drawn pixel.
@@ -116,32 +155,40 @@ void MakePages(Workshop& shop) {
     LabelStyle note = body;
     note.font.face = "DejaVuSans-Bold";
     note.top = note.bottom = Rgb(160, 225, 255);
+    HintSheet hints;  // over both pages, which it refers to until it is saved
+    Canvas howto, purpose;
 
     {
-        Canvas page = PageBackdrop(801, Rgb(60, 150, 255));
+        Canvas& page = howto;
+        page = PageBackdrop(801, Rgb(60, 150, 255));
         PaintHeading(page, fonts, t("howto.heading"), Rgb(90, 180, 255));
         // Pictures and words go on layers of their own, so the page can check
         // that no drawing runs into the text it explains.
         Canvas art = MakeCanvas(640, 480, Colour{0, 0, 0, 0});
         Canvas words = MakeCanvas(640, 480, Colour{0, 0, 0, 0});
 
+        // What names keys (the controls' caps and words, the beam's words and the
+        // footer) the game draws over the page; here it is drawn with the
+        // default keys only to check that no drawing runs into it.
+        Canvas hintArt = MakeCanvas(640, 480, Colour{0, 0, 0, 0});
+        Canvas hintWords = MakeCanvas(640, 480, Colour{0, 0, 0, 0});
+
         // Left column: the controls.
         DrawLabel(words, fonts, sub, t("howto.controls"), 40, 96, Align::Left);
         PaintArrowKeys(art, fonts, 86, 145);
         DrawLabel(words, fonts, note, t("howto.move"), 140, 161, Align::Left);
-        PaintKey(art, fonts, 56, 206, 30, 28, "Z");
-        DrawLabel(words, fonts, note, t("howto.beam"), 84, 206, Align::Left);
-        PaintKey(art, fonts, 56, 246, 30, 28, "X");
-        DrawLabel(words, fonts, note, t("howto.back"), 84, 246, Align::Left);
-        PaintKey(art, fonts, 60, 286, 40, 28, "Esc");
-        DrawLabel(words, fonts, note, t("howto.pause"), 94, 286, Align::Left);
+        for (const Control& control : kControls) {
+            PaintKey(hintArt, fonts, control.cx, control.cy, control.width, 28,
+                     HintCapLegend(DefaultKeyNames()[control.action]));
+            DrawLabel(hintWords, fonts, note, t(control.text), control.textX, control.cy, Align::Left);
+        }
         DrawParagraph(words, fonts, body, t("howto.pad"), 40, 330, 250, 19);
 
         // Right column, top: the beam, its picture above its words.
         DrawLabel(words, fonts, sub, t("howto.beamHead"), 330, 96, Align::Left);
         PaintShipWithBeam(art, 360, 133, 1, 0, 150);
         PaintStar(art, Frame{575, 130, 0.8f, 12});
-        DrawParagraph(words, fonts, body, t("howto.beamText"), 330, 165, 285, 19);
+        DrawParagraph(hintWords, fonts, body, WithDefaultKeys(shop, t("howto.beamText")), 330, 165, 285, 19);
 
         // Right column, below: banking, its words first and the sweep under them.
         DrawLabel(words, fonts, sub, t("howto.bankHead"), 330, 230, Align::Left);
@@ -164,10 +211,13 @@ void MakePages(Workshop& shop) {
         PaintShot(art, Frame{184, 414, 0.8f, 0}, 1);
         PaintHealItem(art, Frame{214, 414, 0.55f, 0});
         DrawParagraph(words, fonts, body, t("howto.dangerText"), 240, 406, 370, 19);
-        PaintFooter(words, fonts, t("howto.next"));
+        DrawLabel(hintWords, fonts, FooterStyle(), WithDefaultKeys(shop, t("howto.next")), 612, 458, Align::Right);
 
+        Canvas allArt = art, allWords = words;
+        Blit(allArt, hintArt, 0, 0);
+        Blit(allWords, hintWords, 0, 0);
         int atX = 0, atY = 0;
-        if (Crowds(art, words, 2, atX, atY))
+        if (Crowds(allArt, allWords, 2, atX, atY))
             shop.errors.push_back("title/howto.jpg: a drawing runs into the text at (" + std::to_string(atX) + ", " +
                                   std::to_string(atY) + ")");
         Blit(page, art, 0, 0);
@@ -175,9 +225,48 @@ void MakePages(Workshop& shop) {
         PaintRule(page, 40, 600, 392, Rgb(255, 120, 80), 0.4f);
         Blit(page, words, 0, 0);
         SaveOpaque(shop, "title/howto.jpg", page);
+
+        const int noteType = AddHintType(shop, hints, HintTypeSpec{note, 26, 13});
+        const int legendTypes[2] = {AddHintType(shop, hints, HintTypeSpec{KeyLegendStyle(true), 24, 12}),
+                                    AddHintType(shop, hints, HintTypeSpec{KeyLegendStyle(false), 20, 10})};
+        for (const Control& control : kControls) {
+            CapHintSpec cap;
+            cap.name = control.name;
+            cap.action = control.action;
+            cap.large = legendTypes[0];
+            cap.small = legendTypes[1];
+            cap.cx = control.cx;
+            cap.cy = control.cy;
+            cap.width = control.width;
+            cap.height = 28;
+            cap.minWidth = 30;
+            cap.legendY = control.cy - 2;
+            cap.paintCap = PaintKeyCap;
+            cap.type = noteType;
+            cap.text = t(control.text);
+            cap.textX = control.textX;
+            cap.textY = control.cy;
+            cap.maxWidth = 280;  // the left column, up to the beam's
+            cap.under = &page;
+            AddCapHint(shop, hints, cap);
+        }
+        HintSpec beam;
+        beam.name = "howto.beamText";
+        beam.type = AddHintType(shop, hints, HintTypeSpec{body, 26, 13});
+        beam.caption = t("howto.beamText");
+        beam.align = Align::Left;
+        beam.x = 330;
+        beam.y = 165;
+        beam.wrap = 285;
+        beam.lineHeight = 19;
+        beam.maxWidth = 285;
+        beam.under = &page;
+        AddHint(shop, hints, beam);
+        AddFooterHint(shop, hints, "howto.next", t("howto.next"), page);
     }
     {
-        Canvas page = PageBackdrop(802, Rgb(255, 170, 60));
+        Canvas& page = purpose;
+        page = PageBackdrop(802, Rgb(255, 170, 60));
         PaintHeading(page, fonts, t("purpose.heading"), Rgb(255, 170, 80));
 
         // The destroy count over the ship, tinted as the game tints it.
@@ -225,7 +314,8 @@ void MakePages(Workshop& shop) {
         LabelStyle goal = note;
         goal.top = goal.bottom = Rgb(255, 230, 150);
         DrawLabel(page, fonts, goal, t("purpose.goal"), 40, 458, Align::Left);
-        PaintFooter(page, fonts, t("purpose.next"));
         SaveOpaque(shop, "title/purpose.jpg", page);
+        AddFooterHint(shop, hints, "purpose.next", t("purpose.next"), page);
     }
+    SaveHintSheet(shop, hints, "title/pagehints");
 }

@@ -222,18 +222,10 @@ LabelStyle FitStyle(FontLibrary& fonts, LabelStyle style, const std::string& tex
     return style;
 }
 
-float DrawLabel(Canvas& canvas, FontLibrary& fonts, const LabelStyle& style, const std::string& text, float x,
-                float y, Align align) {
-    int pad = EffectPad(style);
-    TextLine line = RenderLine(fonts, style.font, text, pad);
-    float inkWidth = static_cast<float>(line.inkRight - line.inkLeft);
-    float inkX = align == Align::Left ? x + style.outlineWidth
-                 : align == Align::Centre ? x - inkWidth * 0.5f
-                                          : x - inkWidth - style.outlineWidth;
-    // Whole-pixel placement keeps crisp type crisp.
-    int left = static_cast<int>(std::lround(inkX)) - line.inkLeft;
-    int top = static_cast<int>(std::lround(y + line.capHeight * 0.5f)) - line.baseline;
+namespace {
 
+// The line's mask with its top-left corner at (left, top): glow, shadow, outline, then the fill.
+void PaintLine(Canvas& canvas, const LabelStyle& style, const TextLine& line, int left, int top) {
     Mask outline = Dilate(line.mask, style.outlineWidth);
     float capTop = static_cast<float>(line.baseline) - line.capHeight;
 
@@ -263,7 +255,31 @@ float DrawLabel(Canvas& canvas, FontLibrary& fonts, const LabelStyle& style, con
         Colour fill = Mix(style.top, style.bottom, t);
         for (int i = 0; i < line.mask.width; ++i) BlendPixel(canvas, left + i, top + j, fill, line.mask.At(i, j));
     }
+}
+
+int LineTop(const TextLine& line, float y) { return static_cast<int>(std::lround(y + line.capHeight * 0.5f)) - line.baseline; }
+
+}  // namespace
+
+float DrawLabel(Canvas& canvas, FontLibrary& fonts, const LabelStyle& style, const std::string& text, float x,
+                float y, Align align) {
+    int pad = EffectPad(style);
+    TextLine line = RenderLine(fonts, style.font, text, pad);
+    float inkWidth = static_cast<float>(line.inkRight - line.inkLeft);
+    float inkX = align == Align::Left ? x + style.outlineWidth
+                 : align == Align::Centre ? x - inkWidth * 0.5f
+                                          : x - inkWidth - style.outlineWidth;
+    // Whole-pixel placement keeps crisp type crisp.
+    int left = static_cast<int>(std::lround(inkX)) - line.inkLeft;
+    PaintLine(canvas, style, line, left, LineTop(line, y));
     return inkWidth + 2 * style.outlineWidth;
+}
+
+void DrawLabelAtPen(Canvas& canvas, FontLibrary& fonts, const LabelStyle& style, const std::string& text, int penX,
+                    float y) {
+    int pad = EffectPad(style);
+    TextLine line = RenderLine(fonts, style.font, text, pad);
+    PaintLine(canvas, style, line, penX - pad, LineTop(line, y));
 }
 
 float DrawLabelFit(Canvas& canvas, FontLibrary& fonts, LabelStyle style, const std::string& text, float x, float y,

@@ -73,6 +73,10 @@ enum class Align { Left, Centre, Right };
 // by `align`, y the middle of the capitals. Returns the drawn ink width.
 float DrawLabel(Canvas& canvas, FontLibrary& fonts, const LabelStyle& style, const std::string& text, float x,
                 float y, Align align);
+// As DrawLabel, the pen starting at column penX (the text's advances and
+// ink are RenderLine's with the pen at `pad`).
+void DrawLabelAtPen(Canvas& canvas, FontLibrary& fonts, const LabelStyle& style, const std::string& text, int penX,
+                    float y);
 // As DrawLabel, first shrinking the font (in steps of half a pixel) until the
 // ink including the outline fits maxWidth.
 float DrawLabelFit(Canvas& canvas, FontLibrary& fonts, LabelStyle style, const std::string& text, float x, float y,

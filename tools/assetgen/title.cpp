@@ -1,4 +1,5 @@
-// title.cpp -- the title picture ("title/title.jpg") and its menu sheet ("title/menu.png").
+// title.cpp -- the title picture ("title/title.jpg"), its menu sheet ("title/menu.png") and the
+// prompt's hint sheet ("title/titlehints.png" and ".txt").
 //
 // The picture tells the game at a glance: the ship's beam cutting through a
 // star, more stars and their shots coming, under the chrome name. The middle
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "families.h"
+#include "key_hints.h"
 #include "lettering.h"
 #include "noise.h"
 #include "space.h"
@@ -80,13 +82,26 @@ void MakeTitleScreen(Workshop& shop) {
     SaveOpaque(shop, "title/title.jpg", canvas);
 
     Canvas sheet = MakeCanvas(480, 505, Colour{0, 0, 0, 0});
+    // The prompt's words, set by the game with the Shot key between them, and
+    // the two marks either side, which make way for a long key name.
     LabelStyle prompt = MenuStyle(26);
     prompt.outlineWidth = 2.5f;
     prompt.font.tracking = 2;
-    Canvas promptCell = CaptionCell(*shop.fonts, prompt, Lookup(shop, captions, "title.prompt"), 480, 40);
-    PaintCursor(promptCell, Frame{48, 20, 1, 0}, 18);
-    PaintCursor(promptCell, Frame{432, 20, 1, 180}, 18);
-    PlaceCell(shop, sheet, promptCell, 0, 0, "prompt");
+    HintSheet hints;
+    HintSpec line;
+    line.name = "title.prompt";
+    line.type = AddHintType(shop, hints, HintTypeSpec{prompt, 40, 20});
+    line.caption = Lookup(shop, captions, "title.prompt");
+    line.x = 240;
+    line.y = 20;
+    line.maxWidth = 540;
+    AddHint(shop, hints, line);
+    SaveHintSheet(shop, hints, "title/titlehints");
+    for (int side = 0; side < 2; ++side) {
+        Canvas mark = MakeCanvas(24, 40, Colour{0, 0, 0, 0});
+        PaintCursor(mark, Frame{12, 20, 1, side ? 180.0f : 0.0f}, 18);
+        PlaceCell(shop, sheet, mark, 24 * side, 0, side ? "promptRight" : "promptLeft");
+    }
     // Six items 37 pixels apart, so the panel still fits under the game's name.
     Canvas items = MakeCanvas(220, 222, Colour{0, 0, 0, 0});
     for (int k = 0; k < 6; ++k)
