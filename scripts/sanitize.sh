@@ -12,12 +12,19 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:halt_on_err
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export SDL_AUDIODRIVER=dummy
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVATTO_SANITIZE=ON \
+# -O1, as the sanitizers' own guides advise: reports stay exact and the
+# instrumented build compiles in far less time than at -O2.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DZORVATTO_SANITIZE=ON \
   -DZORVATTO_BENCHMARKS=OFF
 cmake --build "$build"
 
 echo "== unit tests"
-"$build/zorvatto_tests"
+# In two shards side by side, one a core; each stops the run on a report.
+GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=0 "$build/zorvatto_tests" >"$build/unit-0.log" 2>&1 &
+first=$!
+GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=1 "$build/zorvatto_tests" >"$build/unit-1.log" 2>&1 || { tail -50 "$build/unit-1.log"; exit 1; }
+wait "$first" || { tail -50 "$build/unit-0.log"; exit 1; }
+tail -3 "$build/unit-0.log" "$build/unit-1.log"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -29,8 +29,19 @@ golden_unoptimised() {
 stage "set-up" bash scripts/setup.sh
 stage "build" build_game
 stage "golden replays, unoptimised" golden_unoptimised
-# A short run of every fuzz target over its seed corpus (clang, ASan, UBSan).
-stage "fuzz targets" env FUZZ_BUILD="$PWD/build/fuzz" bash fuzz/run.sh 20
+# A short run of every fuzz target over its seed corpus (clang, ASan, UBSan),
+# two at a time, one a core.
+fuzz_targets() {
+  export FUZZ_BUILD="$PWD/build/fuzz"
+  bash fuzz/run.sh build
+  FUZZ_NO_BUILD=1 bash fuzz/run.sh 20 archive_open decompress roundtrip stage_script &
+  local first=$!
+  local status=0
+  FUZZ_NO_BUILD=1 bash fuzz/run.sh 20 protected_file media settings || status=1
+  wait "$first" || status=1
+  return "$status"
+}
+stage "fuzz targets" fuzz_targets
 stage "ctest" bash -c 'cd build && ctest --output-on-failure -j2 --timeout 900'
 # The browser build from the same sources (its libraries built once into a
 # cache): its node program must replay the golden games exactly, and chromium
