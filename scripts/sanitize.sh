@@ -24,7 +24,7 @@ GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=0 "$build/zorvatto_tests" >"$build/unit-0
 first=$!
 GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=1 "$build/zorvatto_tests" >"$build/unit-1.log" 2>&1 || { tail -50 "$build/unit-1.log"; exit 1; }
 wait "$first" || { tail -50 "$build/unit-0.log"; exit 1; }
-tail -3 "$build/unit-0.log" "$build/unit-1.log"
+tail -n 3 "$build/unit-0.log" "$build/unit-1.log"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
