@@ -26,9 +26,9 @@ void MakeExportPanel(Workshop& shop) {
 
     // The hints name keys: the game sets them, in the lettering of the browser's footer.
     HintSheet hints;
-    const int type = AddHintType(shop, hints, HintTypeSpec{ScoreFooterStyle(), 24, 12});
+    const int type = AddHintType(shop, hints, HintLook{ScoreFooterStyle(), 24, 12});
     for (const char* name : {"export.cancelHint", "export.closeHint"}) {
-        HintSpec line;
+        HintPlan line;
         line.name = name;
         line.type = type;
         line.caption = Lookup(shop, captions, name);

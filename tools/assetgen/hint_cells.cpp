@@ -30,9 +30,9 @@ bool PaintedRow(const Canvas& canvas, int y) {
 }
 
 // The text drawn with its pen at kSpare in a canvas as high as the type's cells.
-Canvas Spread(Workshop& shop, const HintTypeSpec& spec, const std::string& text, float advance) {
-    Canvas canvas = MakeCanvas(static_cast<int>(std::ceil(advance)) + 2 * kSpare, spec.cellHeight, Colour{0, 0, 0, 0});
-    DrawLabelAtPen(canvas, *shop.fonts, spec.style, text, kSpare, spec.middle);
+Canvas Spread(Workshop& shop, const HintLook& look, const std::string& text, float advance) {
+    Canvas canvas = MakeCanvas(static_cast<int>(std::ceil(advance)) + 2 * kSpare, look.cellHeight, Colour{0, 0, 0, 0});
+    DrawLabelAtPen(canvas, *shop.fonts, look.style, text, kSpare, look.middle);
     if (PaintedRow(canvas, 0) || PaintedRow(canvas, canvas.height - 1))
         shop.errors.push_back("hint text '" + text + "' does not fit the height of its cells");
     return canvas;
@@ -78,43 +78,43 @@ void PasteName(Picture& picture, const HintSheet& sheet, const HintBook& book, i
 
 }  // namespace
 
-HintType MeasureType(Workshop& shop, const HintTypeSpec& spec) {
+HintType MeasureType(Workshop& shop, const HintLook& look) {
     HintType type;
-    type.cellHeight = spec.cellHeight;
+    type.cellHeight = look.cellHeight;
     int before = 0, after = 0;
     for (int g = 0; g < kHintGlyphCount; ++g) {
         const std::string text(1, static_cast<char>(kHintFirstGlyph + g));
-        const float advance = MeasureLine(*shop.fonts, spec.style.font, text);
+        const float advance = MeasureLine(*shop.fonts, look.style.font, text);
         type.advance[g] = static_cast<int>(std::lround(advance));
         if (std::fabs(advance - static_cast<float>(type.advance[g])) > 1e-3f)
             shop.errors.push_back("the advance of '" + text + "' falls between pixels");
-        InkFromPen(shop, spec.style, text, type.inkLeft[g], type.inkRight[g]);
+        InkFromPen(shop, look.style, text, type.inkLeft[g], type.inkRight[g]);
         int first = 0, end = 0;
-        if (PaintedColumns(Spread(shop, spec, text, advance), first, end)) {
+        if (PaintedColumns(Spread(shop, look, text, advance), first, end)) {
             before = std::max(before, kSpare - first);
             after = std::max(after, end - kSpare);
         }
     }
     type.pen = before;
     type.cellWidth = before + after;
-    type.space = static_cast<int>(std::lround(MeasureLine(*shop.fonts, spec.style.font, " ")));
+    type.space = static_cast<int>(std::lround(MeasureLine(*shop.fonts, look.style.font, " ")));
     return type;
 }
 
-std::vector<Canvas> PaintGlyphCells(Workshop& shop, const HintTypeSpec& spec, const HintType& type,
+std::vector<Canvas> PaintGlyphCells(Workshop& shop, const HintLook& look, const HintType& type,
                                     const Canvas* under, int x, int y) {
     std::vector<Canvas> cells, fills;
-    LabelStyle bare = spec.style;  // the fill alone
+    LabelStyle bare = look.style;  // the fill alone
     bare.outlineWidth = 0;
     bare.shadowX = bare.shadowY = 0;
     bare.glowAmount = 0;
     for (int g = 0; g < kHintGlyphCount; ++g) {
         const std::string text(1, static_cast<char>(kHintFirstGlyph + g));
         Canvas cell = MakeCanvas(type.cellWidth, type.cellHeight, Colour{0, 0, 0, 0});
-        DrawLabelAtPen(cell, *shop.fonts, spec.style, text, type.pen, spec.middle);
+        DrawLabelAtPen(cell, *shop.fonts, look.style, text, type.pen, look.middle);
         if (under) cell = OverPicture(cell, *under, x, y);
         Canvas fill = MakeCanvas(type.cellWidth, type.cellHeight, Colour{0, 0, 0, 0});
-        DrawLabelAtPen(fill, *shop.fonts, bare, text, type.pen, spec.middle);
+        DrawLabelAtPen(fill, *shop.fonts, bare, text, type.pen, look.middle);
         for (size_t i = 0; i < fill.pixels.size(); ++i)
             fill.pixels[i] = fill.pixels[i].a > 0 ? cell.pixels[i] : Colour{0, 0, 0, 0};
         cells.push_back(cell);
@@ -124,14 +124,14 @@ std::vector<Canvas> PaintGlyphCells(Workshop& shop, const HintTypeSpec& spec, co
     return cells;
 }
 
-TextCell DrawTextCell(Workshop& shop, const HintTypeSpec& spec, const std::string& text) {
+TextCell DrawTextCell(Workshop& shop, const HintLook& look, const std::string& text) {
     TextCell out;
-    const Canvas spread = Spread(shop, spec, text, MeasureLine(*shop.fonts, spec.style.font, text));
+    const Canvas spread = Spread(shop, look, text, MeasureLine(*shop.fonts, look.style.font, text));
     int first = 0, end = 0;
     if (!PaintedColumns(spread, first, end)) first = end = kSpare;
     out.cell = Crop(spread, first, 0, std::max(1, end - first), spread.height);
     out.pen = kSpare - first;
-    InkFromPen(shop, spec.style, text, out.inkLeft, out.inkRight);
+    InkFromPen(shop, look.style, text, out.inkLeft, out.inkRight);
     return out;
 }
 
@@ -169,16 +169,16 @@ Canvas OverWhole(const Canvas& words, const Canvas* under) {
     return whole;
 }
 
-CapCells DrawCapCells(Workshop& shop, const CapHintSpec& spec) {
+CapCells DrawCapCells(Workshop& shop, const CapHintPlan& look) {
     constexpr int kOutside = 4;  // the rim and its soft edge
     constexpr int kInner = 8;    // the rounded corners and the lower lip's ends
-    const std::string what = "cap " + spec.name;
-    const int left = static_cast<int>(std::lround(spec.cx - spec.width * 0.5f));
-    const int top = static_cast<int>(std::lround(spec.cy - spec.height * 0.5f));
-    const int width = static_cast<int>(std::lround(spec.width)), height = static_cast<int>(std::lround(spec.height));
+    const std::string what = "cap " + look.name;
+    const int left = static_cast<int>(std::lround(look.cx - look.width * 0.5f));
+    const int top = static_cast<int>(std::lround(look.cy - look.height * 0.5f));
+    const int width = static_cast<int>(std::lround(look.width)), height = static_cast<int>(std::lround(look.height));
     CapCells out;
     out.body = MakeCanvas(640, 480, Colour{0, 0, 0, 0});
-    spec.paintCap(out.body, spec.cx, spec.cy, spec.width, spec.height);
+    look.paintCap(out.body, look.cx, look.cy, look.width, look.height);
     for (int y = 0; y < out.body.height; ++y)
         for (int x = 0; x < out.body.width; ++x) {
             const bool inside = x >= left - kOutside && x < left + width + kOutside && y >= top - kOutside &&
@@ -205,13 +205,13 @@ CapCells DrawCapCells(Workshop& shop, const CapHintSpec& spec) {
     cap.height = rows;
     cap.outside = kOutside;
     cap.end = kOutside + kInner;
-    cap.minWidth = static_cast<int>(std::lround(spec.minWidth));
+    cap.minWidth = static_cast<int>(std::lround(look.minWidth));
     cap.middle = cap.minWidth - 2 * kInner;
     cap.top = cellTop;
-    cap.large = spec.large;
-    cap.small = spec.small;
+    cap.large = look.large;
+    cap.small = look.small;
     if (cap.middle < 1 || width < cap.minWidth) shop.errors.push_back(what + ": narrower than its ends");
-    const Canvas& under = *spec.under;
+    const Canvas& under = *look.under;
     const int rightEnd = left + width + kOutside - cap.end;
     out.cells = {OverPicture(Crop(out.body, left - kOutside, cellTop, cap.end, rows), under, left - kOutside, cellTop),
                  OverPicture(Crop(out.body, left + kInner, cellTop, cap.middle, rows), under, left + kInner, cellTop),

@@ -12,11 +12,11 @@
 
 // The metrics of a type's glyphs and the size of their cells: every cell
 // holds any of the glyphs with the pen at the same column.
-HintType MeasureType(Workshop& shop, const HintTypeSpec& spec);
+HintType MeasureType(Workshop& shop, const HintLook& look);
 // A cell per glyph, then a cell per glyph holding only its fill; over an
 // opaque picture when `under` is given, each laid on it at (x, y), where
 // the first glyph of a key name falls by default.
-std::vector<Canvas> PaintGlyphCells(Workshop& shop, const HintTypeSpec& spec, const HintType& type,
+std::vector<Canvas> PaintGlyphCells(Workshop& shop, const HintLook& look, const HintType& type,
                                     const Canvas* under, int x, int y);
 
 // A piece of text in a cell just wide enough for its paint.
@@ -25,7 +25,7 @@ struct TextCell {
     int pen = 0;                    // the cell's column where the pen starts
     int inkLeft = 0, inkRight = 0;  // the ink from the pen, as RenderLine measures it
 };
-TextCell DrawTextCell(Workshop& shop, const HintTypeSpec& spec, const std::string& text);
+TextCell DrawTextCell(Workshop& shop, const HintLook& look, const std::string& text);
 
 // The cell laid on the opaque picture with its corner at (x, y): each pixel
 // it paints becomes that pixel of the picture with the cell over it,
@@ -45,7 +45,7 @@ struct CapCells {
     std::vector<Canvas> cells;
     Canvas body;
 };
-CapCells DrawCapCells(Workshop& shop, const CapHintSpec& spec);
+CapCells DrawCapCells(Workshop& shop, const CapHintPlan& look);
 
 // The hint as the game draws it with the default keys, over its picture or on
 // its own, in the bytes of the finished sheet or picture: caps and key names

@@ -85,10 +85,10 @@ int Whole(Workshop& shop, const std::string& what, float value) {
 
 // One line, or the paragraph's lines broken as DrawParagraph breaks them;
 // the tokens of each line and the lines' text.
-std::vector<Token> Tokenise(Workshop& shop, const HintSpec& spec, const Font& font, const std::vector<Part>& parts,
+std::vector<Token> Tokenise(Workshop& shop, const HintPlan& look, const Font& font, const std::vector<Part>& parts,
                             std::vector<std::string>& lines) {
     std::vector<Token> tokens;
-    if (spec.wrap <= 0) {
+    if (look.wrap <= 0) {
         std::string line;
         for (const Part& part : parts) {
             const std::string text = DefaultText(part);
@@ -127,7 +127,7 @@ std::vector<Token> Tokenise(Workshop& shop, const HintSpec& spec, const Font& fo
     std::string current;
     for (Token& word : words) {
         const std::string candidate = current.empty() ? word.text : current + " " + word.text;
-        if (!current.empty() && MeasureLine(*shop.fonts, font, candidate) > spec.wrap) {
+        if (!current.empty() && MeasureLine(*shop.fonts, font, candidate) > look.wrap) {
             lines.push_back(current);
             current = word.text;
             word.start = 0;
@@ -141,14 +141,14 @@ std::vector<Token> Tokenise(Workshop& shop, const HintSpec& spec, const Font& fo
     if (!current.empty()) lines.push_back(current);
     std::string whole;
     for (const Token& word : words) whole += (whole.empty() ? "" : " ") + word.text;
-    if (WrapText(*shop.fonts, font, whole, spec.wrap) != lines)
-        shop.errors.push_back("hint " + spec.name + ": its words break into lines unlike the paragraph");
+    if (WrapText(*shop.fonts, font, whole, look.wrap) != lines)
+        shop.errors.push_back("hint " + look.name + ": its words break into lines unlike the paragraph");
     return tokens;
 }
 
 void PaintTypeIfNeeded(Workshop& shop, HintSheet& sheet, int type, const Canvas* under, int x, int y) {
     if (!sheet.glyphs[type].empty()) return;
-    sheet.glyphs[type] = PaintGlyphCells(shop, sheet.specs[type], sheet.book.types[type], under, x, y);
+    sheet.glyphs[type] = PaintGlyphCells(shop, sheet.looks[type], sheet.book.types[type], under, x, y);
 }
 
 }  // namespace
@@ -163,48 +163,48 @@ std::string WithDefaultKeys(Workshop& shop, const std::string& caption) {
     return text;
 }
 
-int AddHintType(Workshop& shop, HintSheet& sheet, const HintTypeSpec& spec) {
-    sheet.specs.push_back(spec);
-    sheet.book.types.push_back(MeasureType(shop, spec));
+int AddHintType(Workshop& shop, HintSheet& sheet, const HintLook& look) {
+    sheet.looks.push_back(look);
+    sheet.book.types.push_back(MeasureType(shop, look));
     sheet.glyphs.emplace_back();
     return static_cast<int>(sheet.book.types.size()) - 1;
 }
 
-void AddHint(Workshop& shop, HintSheet& sheet, const HintSpec& spec) {
+void AddHint(Workshop& shop, HintSheet& sheet, const HintPlan& look) {
     FontLibrary& fonts = *shop.fonts;
-    const HintTypeSpec& typeSpec = sheet.specs[spec.type];
-    const LabelStyle& style = typeSpec.style;
-    const std::vector<Part> parts = SplitCaption(shop, spec.name, spec.caption);
+    const HintLook& typeLook = sheet.looks[look.type];
+    const LabelStyle& style = typeLook.style;
+    const std::vector<Part> parts = SplitCaption(shop, look.name, look.caption);
     if (parts.empty()) return;
     std::string defaultText;
     for (const Part& part : parts) defaultText += DefaultText(part);
-    const float fitWidth = spec.fitWidth > 0 ? spec.fitWidth : spec.maxWidth;
-    if (spec.wrap <= 0 && FitStyle(fonts, style, defaultText, fitWidth).font.size != style.font.size)
-        shop.errors.push_back("hint " + spec.name + ": does not fit its room at its size");
+    const float fitWidth = look.fitWidth > 0 ? look.fitWidth : look.maxWidth;
+    if (look.wrap <= 0 && FitStyle(fonts, style, defaultText, fitWidth).font.size != style.font.size)
+        shop.errors.push_back("hint " + look.name + ": does not fit its room at its size");
 
     std::vector<std::string> lines;
-    const std::vector<Token> tokens = Tokenise(shop, spec, style.font, parts, lines);
-    const HintType& type = sheet.book.types[spec.type];
+    const std::vector<Token> tokens = Tokenise(shop, look, style.font, parts, lines);
+    const HintType& type = sheet.book.types[look.type];
     Hint hint;
-    hint.name = spec.name;
-    hint.type = spec.type;
-    hint.align = spec.align == Align::Left ? HintAlign::Left : spec.align == Align::Centre ? HintAlign::Centre
+    hint.name = look.name;
+    hint.type = look.type;
+    hint.align = look.align == Align::Left ? HintAlign::Left : look.align == Align::Centre ? HintAlign::Centre
                                                                                           : HintAlign::Right;
-    hint.anchor = spec.align == Align::Left    ? spec.x + style.outlineWidth
-                  : spec.align == Align::Right ? spec.x - style.outlineWidth
-                                               : spec.x;
-    hint.top = Whole(shop, "hint " + spec.name + ": its top", spec.y - typeSpec.middle);
-    hint.maxWidth = static_cast<int>(std::floor((spec.wrap > 0 ? spec.wrap : spec.maxWidth) - 2 * style.outlineWidth));
-    hint.wrap = spec.wrap > 0 ? Whole(shop, "hint " + spec.name + ": its width", spec.wrap) : 0;
-    hint.lineHeight = spec.lineHeight;
-    hint.maxLines = spec.wrap > 0 ? static_cast<int>(lines.size()) : 0;
+    hint.anchor = look.align == Align::Left    ? look.x + style.outlineWidth
+                  : look.align == Align::Right ? look.x - style.outlineWidth
+                                               : look.x;
+    hint.top = Whole(shop, "hint " + look.name + ": its top", look.y - typeLook.middle);
+    hint.maxWidth = static_cast<int>(std::floor((look.wrap > 0 ? look.wrap : look.maxWidth) - 2 * style.outlineWidth));
+    hint.wrap = look.wrap > 0 ? Whole(shop, "hint " + look.name + ": its width", look.wrap) : 0;
+    hint.lineHeight = look.lineHeight;
+    hint.maxLines = look.wrap > 0 ? static_cast<int>(lines.size()) : 0;
 
     std::vector<Canvas> cells;
     int penBefore = 0, advanceBefore = 0;
     for (size_t k = 0; k < tokens.size(); ++k) {
         const Token& token = tokens[k];
         const std::string& line = lines[token.line];
-        const std::string what = "hint " + spec.name + ": '" + token.text + "'";
+        const std::string what = "hint " + look.name + ": '" + token.text + "'";
         HintItem item;
         const int pen = Whole(shop, what + " starts", PenAt(fonts, style.font, line, token.start));
         if (token.part.action >= 0) {
@@ -215,7 +215,7 @@ void AddHint(Workshop& shop, HintSheet& sheet, const HintSpec& spec) {
             cells.emplace_back();
         } else {
             item.advance = Whole(shop, what + " ends", MeasureLine(fonts, style.font, token.text));
-            TextCell text = DrawTextCell(shop, typeSpec, token.text);
+            TextCell text = DrawTextCell(shop, typeLook, token.text);
             item.pen = text.pen;
             item.inkLeft = text.inkLeft;
             item.inkRight = text.inkRight;
@@ -236,12 +236,12 @@ void AddHint(Workshop& shop, HintSheet& sheet, const HintSpec& spec) {
         hint.items.push_back(item);
     }
     Canvas words = MakeCanvas(640, 480, Colour{0, 0, 0, 0});
-    if (spec.wrap > 0)
-        DrawParagraph(words, fonts, style, defaultText, spec.x, spec.y, spec.wrap, static_cast<float>(spec.lineHeight),
-                      spec.align);
+    if (look.wrap > 0)
+        DrawParagraph(words, fonts, style, defaultText, look.x, look.y, look.wrap, static_cast<float>(look.lineHeight),
+                      look.align);
     else
-        DrawLabel(words, fonts, style, defaultText, spec.x, spec.y, spec.align);
-    const Canvas whole = OverWhole(words, spec.under);
+        DrawLabel(words, fonts, style, defaultText, look.x, look.y, look.align);
+    const Canvas whole = OverWhole(words, look.under);
 
     // The pieces and the key names where the default keys put them.
     const HintLayout layout = LayOutHint(sheet.book, hint, DefaultKeyNames());
@@ -249,66 +249,66 @@ void AddHint(Workshop& shop, HintSheet& sheet, const HintSpec& spec) {
         const HintItem& item = hint.items[placed.item];
         if (item.kind == HintItemKind::Key) {
             if (placed.text != tokens[placed.item].text)
-                shop.errors.push_back("hint " + spec.name + ": the default key " + tokens[placed.item].text +
+                shop.errors.push_back("hint " + look.name + ": the default key " + tokens[placed.item].text +
                                       " does not fit");
-            PaintTypeIfNeeded(shop, sheet, spec.type, spec.under, placed.x - type.pen, placed.y);
+            PaintTypeIfNeeded(shop, sheet, look.type, look.under, placed.x - type.pen, placed.y);
         } else {
             Canvas& cell = cells[placed.item];
-            cell = FromWhole(cell, whole, placed.x - item.pen, placed.y, spec.under != nullptr);
+            cell = FromWhole(cell, whole, placed.x - item.pen, placed.y, look.under != nullptr);
         }
     }
-    if (spec.wrap > 0 && layout.lines != static_cast<int>(lines.size()))
-        shop.errors.push_back("hint " + spec.name + ": laid out in other lines than drawn");
+    if (look.wrap > 0 && layout.lines != static_cast<int>(lines.size()))
+        shop.errors.push_back("hint " + look.name + ": laid out in other lines than drawn");
     sheet.book.hints.push_back(hint);
     sheet.texts.push_back(cells);
-    sheet.unders.push_back(spec.under);
+    sheet.unders.push_back(look.under);
     sheet.wholes.push_back(whole);
 }
 
-void AddCapHint(Workshop& shop, HintSheet& sheet, const CapHintSpec& spec) {
+void AddCapHint(Workshop& shop, HintSheet& sheet, const CapHintPlan& look) {
     FontLibrary& fonts = *shop.fonts;
-    const std::string legend = HintCapLegend(kDefaultKeys[spec.action]);
-    const int legendType = legend.size() == 1 ? spec.large : spec.small;
-    const HintTypeSpec& words = sheet.specs[spec.type];
-    const std::string what = "hint " + spec.name;
+    const std::string legend = HintCapLegend(kDefaultKeys[look.action]);
+    const int legendType = legend.size() == 1 ? look.large : look.small;
+    const HintLook& words = sheet.looks[look.type];
+    const std::string what = "hint " + look.name;
 
-    CapCells cap = DrawCapCells(shop, spec);
+    CapCells cap = DrawCapCells(shop, look);
     Hint hint;
-    hint.name = spec.name;
-    hint.type = spec.type;
+    hint.name = look.name;
+    hint.type = look.type;
     hint.align = HintAlign::Left;
-    hint.anchor = spec.cx - spec.width * 0.5f;
-    hint.top = Whole(shop, what + ": its top", spec.textY - words.middle);
-    hint.maxWidth = static_cast<int>(spec.maxWidth);
+    hint.anchor = look.cx - look.width * 0.5f;
+    hint.top = Whole(shop, what + ": its top", look.textY - words.middle);
+    hint.maxWidth = static_cast<int>(look.maxWidth);
     cap.cap.top -= hint.top;
-    cap.cap.largeTop = Whole(shop, what + ": its legend", spec.legendY - sheet.specs[spec.large].middle) - hint.top;
-    cap.cap.smallTop = Whole(shop, what + ": its legend", spec.legendY - sheet.specs[spec.small].middle) - hint.top;
+    cap.cap.largeTop = Whole(shop, what + ": its legend", look.legendY - sheet.looks[look.large].middle) - hint.top;
+    cap.cap.smallTop = Whole(shop, what + ": its legend", look.legendY - sheet.looks[look.small].middle) - hint.top;
     int inkLeft = 0, inkRight = 0;
     HintTextInk(sheet.book.types[legendType], legend, inkLeft, inkRight);
-    cap.cap.padding = legend.size() > 1 ? static_cast<int>(spec.width) - (inkRight - inkLeft) : -1;
+    cap.cap.padding = legend.size() > 1 ? static_cast<int>(look.width) - (inkRight - inkLeft) : -1;
     if (cap.cap.padding >= 0) sheet.capPadding = cap.cap.padding;
 
     HintItem key;
     key.kind = HintItemKind::Cap;
-    key.action = spec.action;
+    key.action = look.action;
     key.cap = static_cast<int>(sheet.book.caps.size());
-    TextCell text = DrawTextCell(shop, words, spec.text);
+    TextCell text = DrawTextCell(shop, words, look.text);
     HintItem piece;
-    piece.advance = Whole(shop, what + ": its words", MeasureLine(fonts, words.style.font, spec.text));
+    piece.advance = Whole(shop, what + ": its words", MeasureLine(fonts, words.style.font, look.text));
     piece.pen = text.pen;
     piece.inkLeft = text.inkLeft;
     piece.inkRight = text.inkRight;
     piece.width = text.cell.width;
     piece.height = text.cell.height;
-    const int textPen = static_cast<int>(std::lround(spec.textX + words.style.outlineWidth)) - text.inkLeft;
-    piece.gap = textPen - static_cast<int>(std::lround(spec.cx + spec.width * 0.5f));
+    const int textPen = static_cast<int>(std::lround(look.textX + words.style.outlineWidth)) - text.inkLeft;
+    piece.gap = textPen - static_cast<int>(std::lround(look.cx + look.width * 0.5f));
     hint.items = {key, piece};
 
     Canvas art = cap.body;
-    DrawLabel(art, fonts, sheet.specs[legendType].style, legend, spec.cx, spec.legendY, Align::Centre);
+    DrawLabel(art, fonts, sheet.looks[legendType].style, legend, look.cx, look.legendY, Align::Centre);
     Canvas layer = MakeCanvas(640, 480, Colour{0, 0, 0, 0});
-    DrawLabel(layer, fonts, words.style, spec.text, spec.textX, spec.textY, Align::Left);
-    Canvas whole = *spec.under;
+    DrawLabel(layer, fonts, words.style, look.text, look.textX, look.textY, Align::Left);
+    Canvas whole = *look.under;
     Blit(whole, art, 0, 0);
     Blit(whole, layer, 0, 0);
 
@@ -316,22 +316,22 @@ void AddCapHint(Workshop& shop, HintSheet& sheet, const CapHintSpec& spec) {
     sheet.caps.push_back(cap.cells);
     sheet.book.hints.push_back(hint);
     sheet.texts.push_back({Canvas{}, FromWhole(text.cell, whole, textPen - text.pen, hint.top, true)});
-    sheet.unders.push_back(spec.under);
+    sheet.unders.push_back(look.under);
     sheet.wholes.push_back(whole);
 
     // The legend's glyphs lie on the cap's face.
-    Canvas face = *spec.under;
+    Canvas face = *look.under;
     Blit(face, cap.body, 0, 0);
-    const int legendAt = static_cast<int>(std::lround(spec.cx - static_cast<float>(inkRight - inkLeft) * 0.5f));
+    const int legendAt = static_cast<int>(std::lround(look.cx - static_cast<float>(inkRight - inkLeft) * 0.5f));
     const HintType& type = sheet.book.types[legendType];
     PaintTypeIfNeeded(shop, sheet, legendType, &face, legendAt - inkLeft - type.pen,
-                      hint.top + (legendType == spec.large ? cap.cap.largeTop : cap.cap.smallTop));
+                      hint.top + (legendType == look.large ? cap.cap.largeTop : cap.cap.smallTop));
 }
 
 void SaveHintSheet(Workshop& shop, HintSheet& sheet, const std::string& stem) {
     for (HintCap& cap : sheet.book.caps)
         if (cap.padding < 0) cap.padding = std::max(0, sheet.capPadding);
-    for (size_t t = 0; t < sheet.specs.size(); ++t)
+    for (size_t t = 0; t < sheet.looks.size(); ++t)
         PaintTypeIfNeeded(shop, sheet, static_cast<int>(t), nullptr, 0, 0);
 
     // Rows of glyphs, then the caps side by side, then the pieces on shelves.

@@ -20,7 +20,7 @@
 
 // A lettering for key names: cells `cellHeight` rows high with the middle of
 // the capitals at row `middle`, the rows the hint's pieces are drawn in too.
-struct HintTypeSpec {
+struct HintLook {
     LabelStyle style;
     int cellHeight = 0;
     float middle = 0;
@@ -30,7 +30,7 @@ struct HintTypeSpec {
 // edges against the dark outline colour, as the sheet's other captions do)
 // or on an opaque picture, given without the hint, which its pieces are laid
 // over where they fall with the default keys.
-struct HintSpec {
+struct HintPlan {
     std::string name;
     int type = 0;
     std::string caption;
@@ -44,7 +44,7 @@ struct HintSpec {
 };
 
 // A key cap with words beside it, as the how-to page shows the controls.
-struct CapHintSpec {
+struct CapHintPlan {
     std::string name;
     int action = 0;
     int large = 0, small = 0;  // types of a one-character legend and of a longer one
@@ -62,7 +62,7 @@ struct CapHintSpec {
 // A sheet being filled: the book and every cell, placed when it is saved.
 struct HintSheet {
     HintBook book;
-    std::vector<HintTypeSpec> specs;
+    std::vector<HintLook> looks;
     std::vector<std::vector<Canvas>> glyphs;  // per type: a cell per character, once painted
     std::vector<std::vector<Canvas>> texts;   // per hint: a cell per item (empty for a key)
     std::vector<std::vector<Canvas>> caps;    // per cap: left end, middle, right end
@@ -71,9 +71,9 @@ struct HintSheet {
     int capPadding = -1;                      // set by a cap whose default legend is longer than one character
 };
 
-int AddHintType(Workshop& shop, HintSheet& sheet, const HintTypeSpec& spec);
-void AddHint(Workshop& shop, HintSheet& sheet, const HintSpec& spec);
-void AddCapHint(Workshop& shop, HintSheet& sheet, const CapHintSpec& spec);
+int AddHintType(Workshop& shop, HintSheet& sheet, const HintLook& look);
+void AddHint(Workshop& shop, HintSheet& sheet, const HintPlan& look);
+void AddCapHint(Workshop& shop, HintSheet& sheet, const CapHintPlan& look);
 // Lays the cells out, checks every hint against its whole drawing and writes
 // STEM.png and STEM.txt under data/res (e.g. "title/titlehints").
 void SaveHintSheet(Workshop& shop, HintSheet& sheet, const std::string& stem);

@@ -78,9 +78,9 @@ void PaintJoypad(Canvas& canvas, float cx, float cy) {
 // A sign's line of keys, centred under its big word at row y of the sign.
 void AddSignHint(Workshop& shop, HintSheet& hints, const LabelStyle& style, int cellHeight, const std::string& name,
                  const std::string& caption, float y) {
-    HintSpec line;
+    HintPlan line;
     line.name = name;
-    line.type = AddHintType(shop, hints, HintTypeSpec{style, cellHeight, cellHeight * 0.5f});
+    line.type = AddHintType(shop, hints, HintLook{style, cellHeight, cellHeight * 0.5f});
     line.caption = caption;
     line.x = 252.5f;
     line.y = y;
@@ -135,9 +135,9 @@ void MakeConfigScreen(Workshop& shop) {
     help.top = help.bottom = Rgb(190, 220, 230);
     HintSheet hints;
     // Cells a little higher than the lines were, for the letters that reach further down.
-    const int type = AddHintType(shop, hints, HintTypeSpec{help, 27, 13.5f});
+    const int type = AddHintType(shop, hints, HintLook{help, 27, 13.5f});
     for (int k = 2; k < 4; ++k) {
-        HintSpec line;
+        HintPlan line;
         line.name = "config." + std::to_string(k);
         line.type = type;
         line.caption = Lookup(shop, captions, line.name);
@@ -256,11 +256,11 @@ void MakeScoreSheet(Workshop& shop) {
     hint.font.face = "DejaVuSans";
     hint.top = hint.bottom = Rgb(150, 230, 255);
     HintSheet hints;
-    const int types[2] = {AddHintType(shop, hints, HintTypeSpec{footer, 26, 13}),
-                          AddHintType(shop, hints, HintTypeSpec{hint, 26, 13})};
+    const int types[2] = {AddHintType(shop, hints, HintLook{footer, 26, 13}),
+                          AddHintType(shop, hints, HintLook{hint, 26, 13})};
     const char* names[2] = {"score.footer", "score.hint"};
     for (int k = 0; k < 2; ++k) {
-        HintSpec line;
+        HintPlan line;
         line.name = names[k];
         line.type = types[k];
         line.caption = Lookup(shop, captions, names[k]);

@@ -102,9 +102,9 @@ LabelStyle FooterStyle() {
 // The footer names the key that goes on: the game sets it over the page.
 void AddFooterHint(Workshop& shop, HintSheet& hints, const std::string& name, const std::string& caption,
                    const Canvas& page) {
-    HintSpec footer;
+    HintPlan footer;
     footer.name = name;
-    footer.type = AddHintType(shop, hints, HintTypeSpec{FooterStyle(), 24, 12});
+    footer.type = AddHintType(shop, hints, HintLook{FooterStyle(), 24, 12});
     footer.caption = caption;
     footer.align = Align::Right;
     footer.x = 612;
@@ -226,11 +226,11 @@ void MakePages(Workshop& shop) {
         Blit(page, words, 0, 0);
         SaveOpaque(shop, "title/howto.jpg", page);
 
-        const int noteType = AddHintType(shop, hints, HintTypeSpec{note, 26, 13});
-        const int legendTypes[2] = {AddHintType(shop, hints, HintTypeSpec{KeyLegendStyle(true), 24, 12}),
-                                    AddHintType(shop, hints, HintTypeSpec{KeyLegendStyle(false), 20, 10})};
+        const int noteType = AddHintType(shop, hints, HintLook{note, 26, 13});
+        const int legendTypes[2] = {AddHintType(shop, hints, HintLook{KeyLegendStyle(true), 24, 12}),
+                                    AddHintType(shop, hints, HintLook{KeyLegendStyle(false), 20, 10})};
         for (const Control& control : kControls) {
-            CapHintSpec cap;
+            CapHintPlan cap;
             cap.name = control.name;
             cap.action = control.action;
             cap.large = legendTypes[0];
@@ -250,9 +250,9 @@ void MakePages(Workshop& shop) {
             cap.under = &page;
             AddCapHint(shop, hints, cap);
         }
-        HintSpec beam;
+        HintPlan beam;
         beam.name = "howto.beamText";
-        beam.type = AddHintType(shop, hints, HintTypeSpec{body, 26, 13});
+        beam.type = AddHintType(shop, hints, HintLook{body, 26, 13});
         beam.caption = t("howto.beamText");
         beam.align = Align::Left;
         beam.x = 330;

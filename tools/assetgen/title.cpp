@@ -88,9 +88,9 @@ void MakeTitleScreen(Workshop& shop) {
     prompt.outlineWidth = 2.5f;
     prompt.font.tracking = 2;
     HintSheet hints;
-    HintSpec line;
+    HintPlan line;
     line.name = "title.prompt";
-    line.type = AddHintType(shop, hints, HintTypeSpec{prompt, 40, 20});
+    line.type = AddHintType(shop, hints, HintLook{prompt, 40, 20});
     line.caption = Lookup(shop, captions, "title.prompt");
     line.x = 240;
     line.y = 20;
