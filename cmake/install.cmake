@@ -39,7 +39,7 @@ add_custom_command(OUTPUT ${DEB_CHANGELOG}
   COMMENT "Compressing the package changelog")
 add_custom_target(install_files ALL DEPENDS ${MAN_PAGE} ${DEB_CHANGELOG})
 
-install(TARGETS zorvatto RUNTIME DESTINATION ${ZORVATTO_INSTALL_BINDIR})
+install(TARGETS zorvatto zorvatto-export RUNTIME DESTINATION ${ZORVATTO_INSTALL_BINDIR})
 
 # Resources: the archives and the check file; with packing off, the loose folders.
 set(RES_BUILD_DIR ${CMAKE_BINARY_DIR}/data/res)

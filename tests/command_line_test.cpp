@@ -1,14 +1,16 @@
 // command_line_test.cpp -- options, capture lists and input scripts.
 #include <gtest/gtest.h>
 
+#include "export/export_formats.h"
 #include "platform/input_devices.h"
 #include "shell/command_line.h"
 
 namespace {
 
-bool Parse(std::vector<const char*> args, CommandLine& out, std::string& error) {
-    args.insert(args.begin(), "zorvatto");
-    return ParseCommandLine(static_cast<int>(args.size()), args.data(), out, error);
+bool Parse(std::vector<const char*> args, CommandLine& out, std::string& error,
+           CommandLineOf program = CommandLineOf::Game) {
+    args.insert(args.begin(), program == CommandLineOf::Game ? "zorvatto" : "zorvatto-export");
+    return ParseCommandLine(static_cast<int>(args.size()), args.data(), out, error, program);
 }
 
 }  // namespace
@@ -52,6 +54,61 @@ TEST(CommandLine, RejectsBadOptionsWithAMessage) {
         EXPECT_FALSE(Parse(args, options, error)) << args[0] << (args.size() > 1 ? args[1] : "");
         EXPECT_FALSE(error.empty());
     }
+}
+
+// zorvatto-export names its files as plain arguments, and takes the game's
+// --export-video command line unchanged, for the game hands it over.
+TEST(CommandLine, TheExporterTakesItsFilesEitherWay) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* replay;  // nullptr: refused
+        const char* out;
+    };
+    const std::vector<Case> cases = {
+        {{"r.am", "run.mp4"}, "r.am", "run.mp4"},
+        {{"--quiet", "r.am", "--video-scale", "2", "run.mp4"}, "r.am", "run.mp4"},
+        {{"--export-video", "r.am", "run.mp4", "--quiet", "--window"}, "r.am", "run.mp4"},
+        {{"--quiet", "--", "-r.am", "--run.mp4"}, "-r.am", "--run.mp4"},
+        {{"r.am"}, nullptr, nullptr},
+        {{}, nullptr, nullptr},
+        {{"r.am", "a.mp4", "b.mp4"}, nullptr, nullptr},
+        {{"--export-video", "r.am", "run.mp4", "other.am"}, nullptr, nullptr},
+        {{"r.am", "run.mp4", "--game"}, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        CommandLine options;
+        std::string error;
+        const bool ok = Parse(c.args, options, error, CommandLineOf::Exporter);
+        std::string shown;
+        for (const char* arg : c.args) shown += std::string(arg) + " ";
+        if (!c.replay) {
+            EXPECT_FALSE(ok) << shown;
+            EXPECT_FALSE(error.empty()) << shown;
+            continue;
+        }
+        ASSERT_TRUE(ok) << shown << error;
+        EXPECT_EQ(options.exportReplay, c.replay) << shown;
+        EXPECT_EQ(options.exportOut, c.out) << shown;
+    }
+    // The game itself takes no plain arguments.
+    CommandLine options;
+    std::string error;
+    EXPECT_FALSE(Parse({"r.am", "run.mp4"}, options, error));
+    // --help and --version need no files.
+    EXPECT_TRUE(Parse({"--help"}, options, error, CommandLineOf::Exporter)) << error;
+}
+
+TEST(ExportFormats, NamesAreCaseInsensitiveAndNeedSomethingBeforeTheDot) {
+    const std::vector<std::pair<const char*, int>> cases = {
+        {"run.mp4", 0}, {"RUN.MP4", 0}, {"a/b.WebM", 1}, {"x.mkv", 2}, {"x.Wav", 3},
+        {".mp4", -1},   {"dir/.mp4", -1}, {"run.avi", -1}, {"run.mp4.part", -1}, {"mp4", -1},
+    };
+    for (const auto& [path, expected] : cases) {
+        ExportFormat format = ExportFormat::Wav;
+        const bool known = ExportFormatForPath(path, format);
+        EXPECT_EQ(known ? static_cast<int>(format) : -1, expected) << path;
+    }
+    EXPECT_EQ(SupportedExportExtensions(), "OUT.mp4, OUT.webm, OUT.mkv or OUT.wav");
 }
 
 TEST(InputScript, ParsesKeysPadBitsAndComments) {

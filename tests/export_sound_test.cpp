@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "export/video_export.h"
+#include "video/video_export.h"
 #include "platform/clock.h"
 #include "platform/input_devices.h"
 #include "platform/sound.h"

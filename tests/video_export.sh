@@ -111,6 +111,21 @@ check "a damaged replay exits 1 naming it, writing nothing" \
 check "  ... and the message names the replay" grep -q "damaged.am" "$WORK/err"
 export_replay "$REPLAY" /proc/zorvatto-test.mp4
 check "a folder that cannot be written exits 1 with one line" test "$STATUS" -eq 1 -a "$(wc -l <"$WORK/err")" -eq 1
+# The game holds no video library: its exports run zorvatto-export, found beside it.
+check "the game links no FFmpeg library" test -z "$(ldd "$GAME" | grep -E 'libav(codec|format|util)|libsw(scale|resample)')"
+"$BUILD/zorvatto-export" "$REPLAY" "$WORK/direct.wav" --quiet >/dev/null 2>"$WORK/err"
+check "zorvatto-export REPLAY OUT writes the same file as the game's --export-video" cmp -s "$WORK/a.wav" "$WORK/direct.wav"
+"$BUILD/zorvatto-export" "$REPLAY" "$WORK/v.flac" 2>"$WORK/err"
+STATUS=$?
+check "zorvatto-export signs its own messages ($(cat "$WORK/err"))" \
+  test "$STATUS" -eq 2 -a "$(grep -c '^zorvatto-export: cannot export to .*v.flac: name it OUT.mp4' "$WORK/err")" -eq 1
+mkdir -p "$WORK/alone"
+cp "$GAME" "$WORK/alone/zorvatto"
+timeout 60 "$WORK/alone/zorvatto" --root "$BUILD" --export-video "$REPLAY" "$WORK/alone.mp4" >/dev/null 2>"$WORK/err"
+STATUS=$?
+check "without zorvatto-export beside it, the game says so in one line, status 1 ($(cat "$WORK/err"))" \
+  test "$STATUS" -eq 1 -a "$(grep -c '^zorvatto: video export needs zorvatto-export, which is not installed' "$WORK/err")" -eq 1
+check "  ... and writes nothing" nothing_left "$WORK/alone.mp4"
 # Ctrl-C in the middle of a long export.
 timeout 300 "$GAME" --export-video "$GOLDEN/game-over.am" "$WORK/c.mp4" --quiet 2>"$WORK/err" &
 pid=$!

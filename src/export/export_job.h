@@ -1,10 +1,10 @@
-// export_job.h -- an export running beside the game, for the replay browser.
+// export_job.h -- handing exports to zorvatto-export, the program that encodes them.
 //
-// The game's own state (one game at a time) cannot play a replay while the
-// player browses, so the export runs in a second copy of the program
-// (`zorvatto --export-video ... --progress-fd 3`), started at a lower
-// priority so the game keeps its frame rate. The job reads its progress
-// lines and its one-line failure message without ever waiting on it.
+// The game links none of the video libraries: `zorvatto --export-video ...`
+// becomes zorvatto-export (the program beside the game) with the very same
+// command line, and the replay browser runs it beside the game, at a lower
+// priority so the game keeps its frame rate, reading its progress lines and
+// its one-line failure message without ever waiting on it.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,10 +21,15 @@ struct ExportJobStatus {
     std::string message;    // after a failure: the export's own one-line reason
 };
 
-// Starts `program` with `arguments` (argv[1]...); the child's descriptor 3
-// carries its progress. nullptr with `error` when it cannot be started.
-ExportJob* StartExportJob(const std::string& program, const std::vector<std::string>& arguments,
-                          std::string& error);
+// Where zorvatto-export is: beside the running program.
+std::string ExporterPath();
+// Runs zorvatto-export in place of the game with the game's own arguments
+// (argv[1]...). Returns only when it cannot, with `error`.
+void HandOverToExporter(const std::vector<std::string>& arguments, std::string& error);
+
+// Starts zorvatto-export with `arguments`; its descriptor 3 carries its
+// progress. nullptr with `error` when it cannot be started.
+ExportJob* StartExportJob(const std::vector<std::string>& arguments, std::string& error);
 // Reads what the export has said since the last call; never blocks.
 ExportJobStatus PollExportJob(ExportJob* job);
 // Asks the export to stop; it removes its unfinished file. PollExportJob

@@ -75,14 +75,14 @@ void OpenExportPanel(const char* stamp) {
     std::error_code error;
     fs::create_directories(folder, error);
     const std::vector<std::string> arguments = {
-        "--export-video", ReplayPathOf(stamp), video.string(), "--quiet", "--progress-fd", "3",
+        "--quiet", "--progress-fd", "3",
         // The same resources and table as this copy of the game.
-        "--root", gamePaths.resourceRoot, "--save-dir", gamePaths.saveDir};
+        "--root", gamePaths.resourceRoot, "--save-dir", gamePaths.saveDir, "--", ReplayPathOf(stamp), video.string()};
     std::string startError;
     if (error) {
         startError = "cannot create the folder " + ShownPath(folder.string());
     } else {
-        panel.job = StartExportJob(ProgramPath(), arguments, startError);
+        panel.job = StartExportJob(arguments, startError);
     }
     if (!panel.job) {
         panel.status.state = ExportJobState::Failed;

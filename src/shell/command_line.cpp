@@ -43,10 +43,22 @@ bool IsCaptureFrame(const CommandLine& commandLine, uint32_t frame) {
     return false;
 }
 
-bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error) {
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error,
+                      CommandLineOf program) {
     out = CommandLine{};
+    const bool exporter = program == CommandLineOf::Exporter;
+    std::vector<std::string> files;  // the exporter's REPLAY and OUT
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
+        if (exporter && (optionsEnded || option.empty() || option[0] != '-' || option == "-")) {
+            files.push_back(option);
+            continue;
+        }
+        if (exporter && option == "--") {
+            optionsEnded = true;
+            continue;
+        }
         auto value = [&](std::string& text) {
             if (i + 1 >= argc) {
                 error = option + " needs a value";
@@ -160,6 +172,18 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
             return false;
         }
     }
+    if (exporter && !files.empty()) {
+        if (files.size() != 2 || !out.exportReplay.empty() || files[0].empty() || files[1].empty()) {
+            error = "give one replay and one output file: zorvatto-export REPLAY OUT (try --help)";
+            return false;
+        }
+        out.exportReplay = files[0];
+        out.exportOut = files[1];
+    }
+    if (exporter && out.exportReplay.empty() && !out.help && !out.version) {
+        error = "give a replay and an output file: zorvatto-export REPLAY OUT (try --help)";
+        return false;
+    }
     if (out.windowed && out.fullscreen) {
         error = "--window and --fullscreen contradict each other";
         return false;
@@ -229,4 +253,30 @@ const char* UsageText() {
            "share folder (/usr/share/games/zorvatto). Exit status: 0 after a normal quit,\n"
            "1 when the game cannot start or finds a damaged file, 2 for a bad command line or\n"
            "input script. The manual page (man 6 zorvatto) says more.\n";
+}
+
+const char* ExporterUsageText() {
+    return "Usage: zorvatto-export [OPTION]... REPLAY OUT\n"
+           "Plays a Zorvatto replay headless into a video or sound file: OUT.mp4 (H.264 + AAC),\n"
+           "OUT.webm (VP9 + Opus), OUT.mkv (H.264 + Opus) or OUT.wav (the sound alone, the exact mix).\n"
+           "One video frame per game frame at 31.25 frames a second, with the game's own sound at\n"
+           "full volume; no window or sound device needed. The file is written as OUT.part and\n"
+           "renamed when complete; a failure or Ctrl-C leaves nothing. `zorvatto --export-video\n"
+           "REPLAY OUT` and the game's replay browser run this program.\n"
+           "\n"
+           "  --video-scale N      pictures N times 640x480 (1-4, sharp pixels)\n"
+           "  --replay-sign        keep the blinking REPLAY sign\n"
+           "  --quiet              no progress line and no closing line\n"
+           "  --progress-fd FD     'progress FRAME ESTIMATE' lines on descriptor FD\n"
+           "  --frames N           end the file after N frames\n"
+           "  --root DIR           portable mode: resources from DIR/data/res, the table from DIR/data/sd\n"
+           "  --save-dir DIR       read the high-score table (its top score is shown) from DIR\n"
+           "  --trace FILE         write the game state of every game frame to FILE (JSON lines)\n"
+           "  --stats              print start-up time and peak memory at exit\n"
+           "  --help               show this text\n"
+           "  --version            print the name and version, then quit\n"
+           "\n"
+           "Exit status: 0 with the file in place, 1 when the replay is missing or damaged or the\n"
+           "file cannot be written (one line on stderr, no file), 2 for a bad command line.\n"
+           "The manual page (man 6 zorvatto-export) says more.\n";
 }

@@ -42,9 +42,16 @@ struct CommandLine {
     bool noDraw = false;         // skip all drawing; the game's course is unchanged
 };
 
+// Whose command line: the game's, or zorvatto-export's, which names its
+// replay and output file as plain arguments (and takes the game's
+// --export-video command line as it stands, for the game hands it over).
+enum class CommandLineOf { Game, Exporter };
+
 // Parses argv; on an error, returns false with a one-line `error`.
-bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error);
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error,
+                      CommandLineOf program = CommandLineOf::Game);
 // Parses "10,20,100-120".
 bool ParseFrameList(const std::string& text, std::vector<FrameRange>& out);
 bool IsCaptureFrame(const CommandLine& commandLine, uint32_t frame);
 const char* UsageText();
+const char* ExporterUsageText();

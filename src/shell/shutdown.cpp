@@ -14,6 +14,8 @@
 #include "screens/system_assets.h"
 #include "shell/music.h"
 
+std::string programName = "zorvatto";
+
 namespace {
 
 [[noreturn]] void ShutdownWithStatus(int status) {
@@ -36,6 +38,6 @@ namespace {
 void Shutdown() { ShutdownWithStatus(0); }
 
 void FailAndShutdown(const std::string& message) {
-    std::fprintf(stderr, "zorvatto: %s\n", message.c_str());
+    std::fprintf(stderr, "%s: %s\n", programName.c_str(), message.c_str());
     ShutdownWithStatus(1);
 }

@@ -5,6 +5,9 @@
 // Releases what is loaded, shuts the kit down and ends the process with
 // status 0. Nothing is saved here. Never returns.
 [[noreturn]] void Shutdown();
+// The name failures are signed with: "zorvatto", or the exporter's own.
+extern std::string programName;
+
 // The same way out for a failure: prints "zorvatto: MESSAGE" on stderr and
 // ends with status 1.
 [[noreturn]] void FailAndShutdown(const std::string& message);

@@ -116,7 +116,10 @@ void RunShell(const StartSettings& settings) {
         RunGame();
         Shutdown();
     }
-    if (settings.exportVideo) RunVideoExport(settings.exportRequest);
+    if (settings.exportVideo && settings.runExport) {
+        settings.runExport(settings.exportRequest);
+        Shutdown();
+    }
     if (!settings.replayFile.empty()) {
         RunReplayFile(settings.replayFile.c_str());
         Shutdown();

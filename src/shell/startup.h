@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "export/video_export.h"
+#include "export/export_request.h"
 #include "shell/command_line.h"
 
 // How the kit is set up for this run, from the command line.
@@ -16,6 +16,7 @@ struct StartSettings {
     char startStage = 0;    // with gameOnly: the first stage, unrecorded; 0 for the usual 's'
     bool exportVideo = false;     // export a replay (headless), then end
     ExportRequest exportRequest;  // what exportVideo exports
+    void (*runExport)(const ExportRequest&) = nullptr;  // zorvatto-export's; never returns
 };
 
 // Opens the display and sound, checks the data folder and loads what every

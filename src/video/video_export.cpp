@@ -1,5 +1,5 @@
 // video_export.cpp -- RunVideoExport: the replay, the frames and the file.
-#include "export/video_export.h"
+#include "video/video_export.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,8 +12,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "export/export_pipeline.h"
-#include "export/export_progress.h"
+#include "video/export_pipeline.h"
+#include "video/export_progress.h"
 #include "game/game_run.h"
 #include "game/game_trace.h"
 #include "platform/draw.h"

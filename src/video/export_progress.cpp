@@ -1,5 +1,5 @@
 // export_progress.cpp -- the progress line of an export.
-#include "export/export_progress.h"
+#include "video/export_progress.h"
 
 #include <unistd.h>
 

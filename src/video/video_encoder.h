@@ -10,13 +10,7 @@
 #include <cstdint>
 #include <string>
 
-enum class ExportFormat { Mp4, Webm, Mkv, Wav };
-
-// The format named by the file's extension (case-insensitive); false when the
-// extension is none of the supported ones.
-bool ExportFormatForPath(const std::string& path, ExportFormat& format);
-// "OUT.mp4, OUT.webm, OUT.mkv or OUT.wav", for messages.
-const char* SupportedExportExtensions();
+#include "export/export_formats.h"
 
 struct EncoderSettings {
     ExportFormat format = ExportFormat::Mp4;

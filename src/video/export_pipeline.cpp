@@ -1,5 +1,5 @@
 // export_pipeline.cpp -- the slot queue and the encoder's thread.
-#include "export/export_pipeline.h"
+#include "video/export_pipeline.h"
 
 #include <condition_variable>
 #include <deque>

@@ -8,21 +8,8 @@
 // (a failure, Ctrl-C, the program ending for any other reason) removes it.
 #pragma once
 #include <cstdint>
-#include <string>
 
-#include "export/video_encoder.h"
-
-struct ExportRequest {
-    std::string replayPath;  // absolute
-    std::string outPath;     // absolute
-    ExportFormat format = ExportFormat::Mp4;
-    int scale = 1;
-    bool replaySign = false;  // keep the blinking "REPLAY" sign
-    bool quiet = false;       // no progress and no closing line
-    int progressFd = -1;      // plain progress lines for a front end; -1: none
-    bool frameLimitSet = false;
-    uint32_t frameLimit = 0;  // end the file after this many frames
-};
+#include "export/export_request.h"
 
 // Mix samples (stereo frames at 44100 Hz) that play during frame `index`.
 int SamplesForFrame(uint64_t index);

@@ -1,5 +1,5 @@
 // video_encoder.cpp -- the FFmpeg side of an export.
-#include "export/video_encoder.h"
+#include "video/video_encoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -12,7 +12,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 namespace {
@@ -31,7 +30,6 @@ constexpr AVRational kPictureTime = {4, 125};
 // than the game plays. 4:2:0 alone costs about 35 dB on these pictures.
 struct FormatRecipe {
     ExportFormat format;
-    const char* extension;
     const char* muxer;
     const char* videoCodec;  // nullptr: sound only
     const char* audioCodec;
@@ -40,10 +38,10 @@ struct FormatRecipe {
 };
 
 constexpr FormatRecipe kRecipes[] = {
-    {ExportFormat::Mp4, ".mp4", "mp4", "libx264", "aac", 44100, 160000},
-    {ExportFormat::Webm, ".webm", "webm", "libvpx-vp9", "libopus", 48000, 128000},
-    {ExportFormat::Mkv, ".mkv", "matroska", "libx264", "libopus", 48000, 128000},
-    {ExportFormat::Wav, ".wav", "wav", nullptr, "pcm_s16le", 44100, 0},
+    {ExportFormat::Mp4, "mp4", "libx264", "aac", 44100, 160000},
+    {ExportFormat::Webm, "webm", "libvpx-vp9", "libopus", 48000, 128000},
+    {ExportFormat::Mkv, "matroska", "libx264", "libopus", 48000, 128000},
+    {ExportFormat::Wav, "wav", nullptr, "pcm_s16le", 44100, 0},
 };
 
 const FormatRecipe& RecipeFor(ExportFormat format) {
@@ -255,23 +253,6 @@ void GrowByWholePixels(const uint32_t* pixels, int scale, uint32_t* out) {
 }
 
 }  // namespace
-
-bool ExportFormatForPath(const std::string& path, ExportFormat& format) {
-    std::string lower = path;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (const FormatRecipe& recipe : kRecipes) {
-        const std::string extension = recipe.extension;
-        if (lower.size() > extension.size() &&
-            lower.compare(lower.size() - extension.size(), extension.size(), extension) == 0 &&
-            lower[lower.size() - extension.size() - 1] != '/') {
-            format = recipe.format;
-            return true;
-        }
-    }
-    return false;
-}
-
-const char* SupportedExportExtensions() { return "OUT.mp4, OUT.webm, OUT.mkv or OUT.wav"; }
 
 VideoEncoder* OpenVideoEncoder(const EncoderSettings& settings, std::string& error) {
     av_log_set_level(AV_LOG_ERROR);

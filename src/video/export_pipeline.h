@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "export/video_encoder.h"
+#include "video/video_encoder.h"
 
 struct ExportSlot {
     std::vector<uint32_t> pixels;  // 640 x 480, as the back buffer holds them
