@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   clang llvm libclang-rt-14-dev
   xvfb xdotool x11-apps x11-utils openbox imagemagick vorbis-tools python3 valgrind
-  desktop-file-utils appstream lintian dpkg-dev man-db groff-base
+  desktop-file-utils appstream lintian dpkg-dev debhelper devscripts man-db groff-base
   emscripten chromium
 )
 

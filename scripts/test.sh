@@ -26,9 +26,21 @@ golden_unoptimised() {
   bash tests/golden_replays.sh build-o0
 }
 
+# The Debian packages, built once as Debian builds them (from the source
+# release, hardened, their own test the golden replays); ctest checks them.
+# They build beside the unoptimised replays, which play on one core.
+golden_and_packages() {
+  bash scripts/package.sh build/packages &
+  local packages=$!
+  local status=0
+  golden_unoptimised || status=1
+  wait "$packages" || status=1
+  return "$status"
+}
+
 stage "set-up" bash scripts/setup.sh
 stage "build" build_game
-stage "golden replays, unoptimised" golden_unoptimised
+stage "golden replays unoptimised, and the Debian packages" golden_and_packages
 # A short run of every fuzz target over its seed corpus (clang, ASan, UBSan),
 # two at a time, one a core.
 fuzz_targets() {

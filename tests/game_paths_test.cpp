@@ -51,9 +51,12 @@ TEST(GamePathsTest, EachLayoutPutsResourcesSavesAndSettingsInItsPlace) {
     const fs::path top = fs::current_path();
     fs::create_directories(top / "build/data/res");                    // a build folder
     const fs::path program = top / "usr/games";                        // an installed tree
-    const fs::path share = (program / InstalledShareFromProgram()).lexically_normal();
+    const fs::path share = top / "usr/share/games/zorvatto";
     fs::create_directories(program);
     fs::create_directories(share / "data/res");
+    const fs::path ownProgram = top / "home/.local/bin";                // one installed for one player
+    fs::create_directories(ownProgram);
+    fs::create_directories(top / "home/.local/share/zorvatto/data/res");
     fs::create_directories(top / "bare");                              // a program with no resources near
 
     GamePaths build = ResolveGamePaths(Request((top / "build").string()));
@@ -64,6 +67,8 @@ TEST(GamePathsTest, EachLayoutPutsResourcesSavesAndSettingsInItsPlace) {
 
     GamePaths installed = ResolveGamePaths(Request(program.string()));
     EXPECT_EQ(installed.resourceRoot, share.string());
+    EXPECT_EQ(ResolveGamePaths(Request(ownProgram.string())).resourceRoot,
+              (top / "home/.local/share/zorvatto").string());
     EXPECT_EQ(installed.saveDir, "/home/ada/.local/share/zorvatto");
 
     PathRequest xdg = Request(program.string());

@@ -23,9 +23,9 @@ STAGE="$WORK/stage"
 DESTDIR="$STAGE" cmake --install "$BUILD" --prefix /usr >"$WORK/install.log" 2>&1
 check "cmake --install into a staging folder" test $? -eq 0
 USR="$STAGE/usr"
-expected=(games/zorvatto share/games/zorvatto/data/res/orvel.ovl share/games/zorvatto/data/res/game.am
+expected=(games/zorvatto games/zorvatto-export share/games/zorvatto/data/res/orvel.ovl share/games/zorvatto/data/res/game.am
   share/applications/$APP.desktop share/metainfo/$APP.metainfo.xml share/man/man6/zorvatto.6.gz
-  share/doc/zorvatto/README.md share/doc/zorvatto/LICENSE share/doc/zorvatto/copyright)
+  share/man/man6/zorvatto-export.6.gz share/doc/zorvatto/README.md share/doc/zorvatto/LICENSE)
 for size in 16 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/$APP.png"); done
 missing=""
 for file in "${expected[@]}"; do [ -f "$USR/$file" ] || missing="$missing $file"; done
@@ -34,10 +34,13 @@ check "the tree holds the program, resources, desktop files, icons, manual and l
 check "only archives are installed, not the folders they were packed from" \
   test -z "$(find "$USR/share/games/zorvatto/data/res" -mindepth 1 -type d)"
 
+check "the desktop entry names the program as on the system's PATH" grep -qx "Exec=zorvatto" "$USR/share/applications/$APP.desktop"
 check "the desktop entry validates" desktop-file-validate "$USR/share/applications/$APP.desktop"
 check "the metainfo validates" appstreamcli validate --no-net --pedantic "$USR/share/metainfo/$APP.metainfo.xml"
-warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -l "$USR/share/man/man6/zorvatto.6.gz" 2>&1 >/dev/null)
-check "the manual page has no warnings${warnings:+: $warnings}" test -z "$warnings"
+for page in zorvatto zorvatto-export; do
+  warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -l "$USR/share/man/man6/$page.6.gz" 2>&1 >/dev/null)
+  check "the manual page $page.6 has no warnings${warnings:+: $warnings}" test -z "$warnings"
+done
 
 # Read-only for everyone; the player is nobody, with a fresh home.
 chmod -R a+rX,a-w "$STAGE"

@@ -131,7 +131,7 @@ ExportJobStatus PollExportJob(ExportJob* job) {
     } else {
         job->status.state = ExportJobState::Failed;
         job->status.message = LastLine(job->errorText);
-        if (job->status.message.empty()) job->status.message = "the export stopped unexpectedly";
+        if (job->status.message.empty()) job->status.message = "the exporter stopped unexpectedly";
     }
     return job->status;
 }

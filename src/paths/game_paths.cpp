@@ -17,9 +17,7 @@
 #include "platform/atomic_file.h"
 #include "platform/instance_lock.h"
 
-#ifndef ZORVATTO_SHARE_FROM_BIN
-#define ZORVATTO_SHARE_FROM_BIN "../share/games/zorvatto"
-#endif
+
 
 namespace fs = std::filesystem;
 
@@ -98,13 +96,13 @@ std::string XdgGameFolder(const std::string& value, const std::string& home, con
     return (fs::path(home) / fallback / "zorvatto").string();
 }
 
-const char* InstalledShareFromProgram() { return ZORVATTO_SHARE_FROM_BIN; }
-
 std::string FindResourceRoot(const std::string& programDir, const std::string& currentDir) {
     if (!programDir.empty()) {
         if (HasResources(programDir)) return programDir;
-        const fs::path installed = (fs::path(programDir) / ZORVATTO_SHARE_FROM_BIN).lexically_normal();
-        if (HasResources(installed)) return installed.string();
+        for (const char* share : kInstalledShareFromProgram) {
+            const fs::path installed = (fs::path(programDir) / share).lexically_normal();
+            if (HasResources(installed)) return installed.string();
+        }
     }
     return currentDir;
 }

@@ -32,9 +32,11 @@ struct PathRequest {
 // empty or relative (the XDG rules ignore relative values); then "/zorvatto".
 // Empty when neither gives an absolute folder.
 std::string XdgGameFolder(const std::string& value, const std::string& home, const char* fallback);
-// Where an installed tree keeps the resources, from the program's folder
-// ("../share/games/zorvatto" in Debian's games layout; set by the build).
-const char* InstalledShareFromProgram();
+// Where an installed tree keeps the resources, from the program's folder:
+// Debian's games layout (games/zorvatto with share/games/zorvatto, under
+// /usr or /usr/local), or the plain one of a prefix of one's own (bin/zorvatto
+// with share/zorvatto, under ~/.local).
+inline constexpr const char* kInstalledShareFromProgram[] = {"../share/games/zorvatto", "../share/zorvatto"};
 // The folder holding data/res for a program in `programDir`: that folder
 // itself (a build folder or a portable copy), else the installed tree's share
 // folder relative to it, else the current folder.

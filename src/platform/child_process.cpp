@@ -1,6 +1,27 @@
 // child_process.cpp -- starting, reading, stopping and replacing programs.
 #include "platform/child_process.h"
 
+#ifdef __EMSCRIPTEN__
+
+// A page starts no programs.
+bool CanStartPrograms() { return false; }
+bool StartChildProcess(const std::string&, const std::vector<std::string>&, int, ChildProcess&, std::string& error) {
+    error = "programs cannot be started here";
+    return false;
+}
+bool ReadPipeNow(int, std::string&) { return false; }
+ChildEnd PollChildProcess(ChildProcess&) { return ChildEnd::Failed; }
+void StopChildProcess(const ChildProcess&) {}
+void WaitForChildProcess(ChildProcess&) {}
+void CloseChildPipes(ChildProcess&) {}
+void ClosePipeEnd(int& fd) { fd = -1; }
+void ReplaceProgram(const std::string&, const std::vector<std::string>&, std::string& error) {
+    error = "programs cannot be started here";
+}
+bool IsProgramFile(const std::string&) { return false; }
+
+#else
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -28,13 +49,7 @@ std::vector<char*> ArgumentVector(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-bool CanStartPrograms() {
-#ifdef __EMSCRIPTEN__
-    return false;
-#else
-    return true;
-#endif
-}
+bool CanStartPrograms() { return true; }
 
 bool StartChildProcess(const std::string& program, const std::vector<std::string>& arguments, int niceness,
                        ChildProcess& child, std::string& error) {
@@ -128,3 +143,5 @@ void ReplaceProgram(const std::string& program, const std::vector<std::string>& 
 }
 
 bool IsProgramFile(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+#endif
