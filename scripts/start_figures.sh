@@ -14,6 +14,7 @@ source "$HERE/tests/support/test_lib.sh"
 WORK=$(mktemp -d)
 trap 'stop_desktop 2>/dev/null; rm -rf "$WORK"' EXIT
 export HOME="$WORK/home" XDG_DATA_HOME="$WORK/home/data" XDG_CONFIG_HOME="$WORK/home/config" SDL_AUDIODRIVER=dummy
+mkdir -p "$HOME"
 start_desktop 1280x1024 >/dev/null
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -37,7 +38,7 @@ for run in $(seq "$RUNS"); do
     "$game" --root "$WORK/root$i" --window --scale 1 --frames 150 --stats --capture 100 --capture-dir "$WORK/shot" \
       >/dev/null 2>"$WORK/stats" &
     pid=$!
-    wait_for 120 test -n "$(ls "$WORK/shot" 2>/dev/null)" || true
+    wait_for 120 test -e "$WORK/shot/frame-000100.png" || true
     awk '$6 ~ /\.so/ { print $6 }' "/proc/$pid/maps" 2>/dev/null | sort -u | wc -l >>"$WORK/libs$i" || true
     wait "$pid" || true
     field first_frame_ms "$WORK/stats" >>"$WORK/first$i"

@@ -69,6 +69,13 @@ bool DecodeWhole(OggVorbis_File& file, Sound& sound) {
     }
     if (decoded == 0) return false;
     sound.pcm.resize(static_cast<size_t>(sound.outputFrames) * kOutputChannels);
+    if (sound.sourceRate == kOutputRate) {
+        // Every output frame is its own source frame, none of the way to the next:
+        // the same samples as the general case below, without its divisions.
+        for (size_t i = 0; i < sound.pcm.size(); i += kOutputChannels)
+            ResampleFrame(&source[i], &source[i], 0, &sound.pcm[i]);
+        return true;
+    }
     for (int64_t frame = 0; frame < sound.outputFrames; ++frame) {
         SourceStep step = SourceStepFor(sound, frame);
         ResampleFrame(&source[static_cast<size_t>(step.index) * kOutputChannels],
