@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "archive/archive_key.h"
+#include "archive/byte_order.h"
 
 inline constexpr uint16_t kArchiveMagic = 0x5844;  // the bytes 'D', 'X'
 inline constexpr uint16_t kMaxArchiveVersion = 3;
@@ -28,23 +29,6 @@ inline constexpr uint32_t kStoredUncompressed = 0xFFFFFFFFu;
 inline constexpr uint32_t kNoParentDirectory = 0xFFFFFFFFu;
 
 inline constexpr size_t FileEntrySize(uint16_t version) { return version >= kFirstCompressingVersion ? 44 : 40; }
-
-inline uint16_t GetLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-inline uint32_t GetLe32(const uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-inline uint64_t GetLe64(const uint8_t* p) { return GetLe32(p) | static_cast<uint64_t>(GetLe32(p + 4)) << 32; }
-inline void PutLe16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void PutLe32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-inline void PutLe64(uint8_t* p, uint64_t v) {
-    PutLe32(p, static_cast<uint32_t>(v));
-    PutLe32(p + 4, static_cast<uint32_t>(v >> 32));
-}
 
 // XORs n bytes that sit at file offset fileOffset with the working key;
 // the same call scrambles and unscrambles.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "archive/byte_order.h"
 #include "paths/game_paths.h"
 #include "records/protected_file.h"
 #include "records/replay_log.h"
@@ -31,12 +32,6 @@ bool FileExists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
-void PutU32(uint8_t* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint32_t GetU32(const uint8_t* at) { return at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24; }
-
 // A stamp names a replay file, so it must be empty or exactly "DDDD_DD_DD_DD_DD_DD".
 bool IsValidStamp(const char stamp[20]) {
     bool allZero = true;
@@ -52,9 +47,9 @@ bool IsValidStamp(const char stamp[20]) {
 void Serialise(uint8_t payload[kTableBytes]) {
     for (int r = 0; r < 5; ++r) {
         uint8_t* row = payload + r * kRowBytes;
-        PutU32(row, ReadMasked(highScores.rows[r].score));
+        PutLe32(row, ReadMasked(highScores.rows[r].score));
         std::memcpy(row + 4, highScores.rows[r].stamp, 20);
-        PutU32(row + 24, static_cast<uint32_t>(highScores.rows[r].recordCount));
+        PutLe32(row + 24, static_cast<uint32_t>(highScores.rows[r].recordCount));
     }
 }
 
@@ -101,9 +96,9 @@ std::string HighScoreTablePath() { return SaveFilePath("sd.am"); }
 int DecodeHighScoreRows(const uint8_t payload[kHighScorePayloadBytes], HighScoreEntry rows[5]) {
     for (int r = 0; r < 5; ++r) {
         const uint8_t* row = payload + r * kRowBytes;
-        WriteMasked(rows[r].score, GetU32(row));
+        WriteMasked(rows[r].score, GetLe32(row));
         std::memcpy(rows[r].stamp, row + 4, 20);
-        rows[r].recordCount = static_cast<int32_t>(GetU32(row + 24));
+        rows[r].recordCount = static_cast<int32_t>(GetLe32(row + 24));
         if (!IsValidStamp(rows[r].stamp) || rows[r].recordCount < 0) return r;
     }
     return -1;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "archive/byte_order.h"
 #include "build_settings.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
@@ -12,14 +13,6 @@
 #include "shell/shutdown.h"
 
 namespace {
-
-void PutU32(uint8_t* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint32_t GetU32(const uint8_t* at) {
-    return at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24;
-}
 
 uint8_t ByteDraw() { return static_cast<uint8_t>(KitRandom(255)); }
 
@@ -42,13 +35,13 @@ bool WriteProtectedFile(const char* path, const void* payload, uint32_t size, st
     uint8_t* b = bytes.data();
     KitSeed(static_cast<uint32_t>(CalendarSeconds()));
     uint32_t seed = KitRandom(999999999u);
-    PutU32(b + size + 72, seed);
+    PutLe32(b + size + 72, seed);
     const auto* plain = static_cast<const uint8_t*>(payload);
     for (uint32_t k = 0; k < size; ++k) b[k] = plain[size - 1 - k];
-    PutU32(b + size + 64, kContainerConstant);
+    PutLe32(b + size + 64, kContainerConstant);
     KitSeed(seed);
     for (uint32_t j = 0; j < 64; ++j) b[size + j] = ByteDraw();
-    PutU32(b + size + 68, ByteSum(b, static_cast<size_t>(size) + 68));
+    PutLe32(b + size + 68, ByteSum(b, static_cast<size_t>(size) + 68));
     Scramble(b, static_cast<size_t>(size) + 72, seed);
     return WriteFileAtomically(path, bytes.data(), bytes.size(), error);
 }
@@ -67,9 +60,9 @@ bool TryReadProtectedFile(const char* path, void* destination, uint32_t size, st
         return false;
     }
     uint8_t* b = bytes.data();
-    uint32_t seed = GetU32(b + size + 72);
+    uint32_t seed = GetLe32(b + size + 72);
     Scramble(b, static_cast<size_t>(size) + 72, seed);
-    if (ByteSum(b, static_cast<size_t>(size) + 68) != GetU32(b + size + 68)) {
+    if (ByteSum(b, static_cast<size_t>(size) + 68) != GetLe32(b + size + 68)) {
         error = std::string(path) + " is damaged (wrong checksum)";
         return false;
     }
@@ -80,7 +73,7 @@ bool TryReadProtectedFile(const char* path, void* destination, uint32_t size, st
             return false;
         }
     }
-    if (GetU32(b + size + 64) != kContainerConstant) {
+    if (GetLe32(b + size + 64) != kContainerConstant) {
         error = std::string(path) + " was not written by this build of the game";
         return false;
     }

@@ -13,6 +13,7 @@
 
 #include "actors/blob_list.h"
 #include "actors/game_math.h"
+#include "archive/byte_order.h"
 #include "game/game_run.h"
 #include "platform/clock.h"
 #include "paths/game_paths.h"
@@ -51,24 +52,18 @@ void FreeRecords() {
     records = nullptr;
 }
 
-void PutU32(uint8_t* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint32_t GetU32(const uint8_t* at) { return at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24; }
-
 void WriteLog(const std::string& path) {
     if (!gamePaths.savesEnabled) return;
     uint32_t count = records ? static_cast<uint32_t>(records->count) : 0;
     std::vector<uint8_t> payload(4 + 8 * static_cast<size_t>(count));
-    PutU32(payload.data(), seed);
+    PutLe32(payload.data(), seed);
     size_t at = 4;
     if (records) {
         for (BlobNode* n = records->head; n; n = n->next, at += 8) {
             ReplayRecord record;
             std::memcpy(&record, n->data, sizeof record);
-            PutU32(payload.data() + at, record.frame);
-            PutU32(payload.data() + at + 4, record.mask);
+            PutLe32(payload.data() + at, record.frame);
+            PutLe32(payload.data() + at + 4, record.mask);
         }
     }
     std::string error;
@@ -131,13 +126,13 @@ bool TryLoadReplay(const char* path, int32_t recordCount, bool demo, std::string
     if (!TryReadProtectedFile(path, payload.data(), static_cast<uint32_t>(size), error)) return false;
     FreeRecords();
     records = new BlobList{};
-    seed = GetU32(payload.data());
+    seed = GetLe32(payload.data());
     for (int32_t k = 0; k < recordCount; ++k) {
-        ReplayRecord record{GetU32(payload.data() + 4 + 8 * k), GetU32(payload.data() + 8 + 8 * k)};
+        ReplayRecord record{GetLe32(payload.data() + 4 + 8 * k), GetLe32(payload.data() + 8 + 8 * k)};
         Append(*records, &record, sizeof record);
     }
     Rewind(*records);
-    lastChangeFrame = recordCount > 0 ? GetU32(payload.data() + 4 + 8 * (recordCount - 1)) : 0;
+    lastChangeFrame = recordCount > 0 ? GetLe32(payload.data() + 4 + 8 * (recordCount - 1)) : 0;
     demoPlaying = demo;
     indicatorSheet = LoadKeyedImage(demo ? "data/res/replay/demo.png" : "data/res/replay/replay.png");
     indicator = CutCell(indicatorSheet, 0, 0, 505, 173);

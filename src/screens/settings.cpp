@@ -8,20 +8,16 @@
 #include <cstdio>
 #include <string>
 
+#include "archive/byte_order.h"
 #include "paths/game_paths.h"
 #include "records/protected_file.h"
 #include "shell/input.h"
 
 namespace {
 
-void PutI32(uint8_t* at, int32_t value) {
-    const uint32_t bits = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(bits >> (8 * i));
-}
+void PutI32(uint8_t* at, int32_t value) { PutLe32(at, static_cast<uint32_t>(value)); }
 
-int32_t GetI32(const uint8_t* at) {
-    return static_cast<int32_t>(at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24);
-}
+int32_t GetI32(const uint8_t* at) { return static_cast<int32_t>(GetLe32(at)); }
 
 void ApplyToJoypadTable(const Settings& settings) {
     // Used as they are: a bit outside 0 ... 31 simply can never be pressed (IsPadBitSet).

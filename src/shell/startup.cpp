@@ -3,6 +3,7 @@
 
 #include "build_settings.h"
 #include "actors/game_math.h"
+#include "archive/byte_order.h"
 #include "game/autopilot.h"
 #include "game/game_run.h"
 #include "paths/game_paths.h"
@@ -42,7 +43,7 @@ void CheckDataFolder() {
     uint8_t bytes[4] = {};
     size_t got = ReadResource(bytes, 4, file);
     CloseResource(file);
-    uint32_t value = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    const uint32_t value = GetLe32(bytes);
     if (got != 4 || value != kCheckValue)
         FailAndShutdown(std::string("the data check file ") + kCheckFile + " does not belong to this build of the game");
 }
