@@ -12,12 +12,12 @@
 #include <ctime>
 #include <vector>
 
-#include "actors/actor_list.h"
-#include "actors/ship.h"
-#include "game/background.h"
-#include "game/game_run.h"
+#include "play/actor_list.h"
+#include "play/ship.h"
+#include "play/background.h"
+#include "play/game_run.h"
 #include "platform/draw.h"
-#include "shell/frame_pump.h"
+#include "frame/frame_pump.h"
 #include "support/busy_frame.h"
 
 namespace {

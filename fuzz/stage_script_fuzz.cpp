@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/stage_script.h"
+#include "play/stage_script.h"
 
 namespace {
 

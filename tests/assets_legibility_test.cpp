@@ -17,7 +17,7 @@
 #include "platform/display.h"
 #include "platform/image.h"
 #include "screens/key_hint.h"
-#include "shell/draw_helpers.h"
+#include "frame/draw_helpers.h"
 #include "support/temp_cwd.h"
 
 namespace {

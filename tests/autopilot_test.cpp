@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "game/autopilot.h"
+#include "play/autopilot.h"
 #include "platform/kit_random.h"
-#include "shell/command_line.h"
-#include "shell/input.h"
+#include "app/command_line.h"
+#include "frame/input.h"
 #include "support/game_fixture.h"
 
 namespace {

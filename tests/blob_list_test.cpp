@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "actors/actor_list.h"
-#include "actors/blob_list.h"
+#include "play/actor_list.h"
+#include "play/blob_list.h"
 
 namespace {
 

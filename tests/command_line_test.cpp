@@ -3,7 +3,7 @@
 
 #include "export/export_formats.h"
 #include "platform/input_devices.h"
-#include "shell/command_line.h"
+#include "app/command_line.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "platform/input_devices.h"
 #include "platform/sound.h"
 #include "records/replay_log.h"
-#include "shell/frame_pump.h"
-#include "shell/startup.h"
+#include "frame/frame_pump.h"
+#include "app/startup.h"
 #include "support/ogg_fixture.h"
 
 namespace {

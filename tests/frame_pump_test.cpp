@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <new>
 
-#include "actors/actor_list.h"
+#include "play/actor_list.h"
 #include "platform/clock.h"
 #include "platform/input_devices.h"
 #include "records/replay_log.h"
-#include "shell/frame_pump.h"
-#include "shell/input.h"
+#include "frame/frame_pump.h"
+#include "frame/input.h"
 #include "support/busy_frame.h"
 
 namespace {

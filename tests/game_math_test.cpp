@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "actors/game_math.h"
-#include "game/game_run.h"
+#include "play/game_math.h"
+#include "play/game_run.h"
 
 namespace {
 struct GameMathTest : testing::Test {

@@ -8,7 +8,7 @@
 #include "records/high_scores.h"
 #include "records/protected_file.h"
 #include "records/replay_log.h"
-#include "shell/frame_pump.h"
+#include "frame/frame_pump.h"
 #include "support/temp_cwd.h"
 
 namespace {

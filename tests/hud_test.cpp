@@ -5,12 +5,12 @@
 
 #include <filesystem>
 
-#include "actors/effects.h"
-#include "game/background.h"
-#include "game/hud.h"
+#include "play/effects.h"
+#include "play/background.h"
+#include "play/hud.h"
 #include "platform/display.h"
 #include "platform/draw.h"
-#include "shell/draw_helpers.h"
+#include "frame/draw_helpers.h"
 #include "support/game_fixture.h"
 
 namespace {

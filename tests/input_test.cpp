@@ -3,8 +3,8 @@
 
 #include "platform/input_devices.h"
 #include "records/replay_log.h"
-#include "shell/frame_pump.h"
-#include "shell/input.h"
+#include "frame/frame_pump.h"
+#include "frame/input.h"
 
 namespace {
 

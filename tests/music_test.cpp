@@ -6,7 +6,7 @@
 #include <climits>
 
 #include "platform/sound.h"
-#include "shell/music.h"
+#include "frame/music.h"
 #include "support/ogg_fixture.h"
 
 namespace {

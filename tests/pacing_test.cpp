@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
-#include "shell/frame_pump.h"
+#include "frame/frame_pump.h"
 
 namespace {
 

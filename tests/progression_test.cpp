@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <string>
 
-#include "actors/boss.h"
-#include "actors/effects.h"
-#include "game/stage_progress.h"
-#include "shell/transition.h"
+#include "play/boss.h"
+#include "play/effects.h"
+#include "play/stage_progress.h"
+#include "frame/transition.h"
 #include "support/game_fixture.h"
 
 namespace {

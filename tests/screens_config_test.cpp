@@ -5,7 +5,7 @@
 
 #include "records/protected_file.h"
 #include "screens/config_screen.h"
-#include "screens/settings.h"
+#include "records/joypad_settings.h"
 #include "screens_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "screens/key_hint.h"
 #include "screens/title_screen.h"
 #include "screens_fixture.h"
-#include "shell/draw_helpers.h"
+#include "frame/draw_helpers.h"
 
 namespace {
 

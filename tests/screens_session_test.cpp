@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "screens/screen_loop.h"
-#include "shell/startup.h"
+#include "app/startup.h"
 
 namespace {
 

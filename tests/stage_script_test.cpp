@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "game/stage_script.h"
+#include "play/stage_script.h"
 #include "support/temp_cwd.h"
 
 namespace {

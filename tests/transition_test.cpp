@@ -3,8 +3,8 @@
 
 #include "platform/display.h"
 #include "platform/draw.h"
-#include "shell/frame_pump.h"
-#include "shell/transition.h"
+#include "frame/frame_pump.h"
+#include "frame/transition.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "records/protected_file.h"
 #include "records/replay_log.h"
 #include "screens/system_assets.h"
-#include "shell/draw_helpers.h"
-#include "shell/frame_pump.h"
-#include "shell/input.h"
-#include "shell/music.h"
-#include "shell/shutdown.h"
+#include "frame/draw_helpers.h"
+#include "frame/frame_pump.h"
+#include "frame/input.h"
+#include "frame/music.h"
+#include "frame/shutdown.h"
 
 HighScoreTable highScores;
 

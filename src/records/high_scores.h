@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/masked_int.h"
+#include "play/masked_int.h"
 
 struct HighScoreEntry {
     MaskedInt score;        // never above 999,999,999

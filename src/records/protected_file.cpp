@@ -10,7 +10,7 @@
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/kit_random.h"
-#include "shell/shutdown.h"
+#include "frame/shutdown.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <string>
 
-#include "game/game_run.h"
+#include "play/game_run.h"
 #include "records/high_scores.h"
 #include "records/protected_file.h"
 #include "records/replay_log.h"
-#include "shell/frame_pump.h"
-#include "shell/shutdown.h"
+#include "frame/frame_pump.h"
+#include "frame/shutdown.h"
 
 bool LoadReplayFile(const char* path, std::string& error) {
     struct stat info;

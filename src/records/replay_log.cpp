@@ -11,20 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "actors/blob_list.h"
-#include "actors/game_math.h"
+#include "play/blob_list.h"
+#include "play/game_math.h"
 #include "archive/byte_order.h"
-#include "game/game_run.h"
+#include "play/game_run.h"
 #include "platform/clock.h"
 #include "paths/game_paths.h"
 #include "platform/kit_random.h"
 #include "records/high_scores.h"
 #include "records/protected_file.h"
 #include "screens/key_hint.h"
-#include "shell/draw_helpers.h"
-#include "shell/frame_pump.h"
-#include "shell/input.h"
-#include "shell/shutdown.h"
+#include "frame/draw_helpers.h"
+#include "frame/frame_pump.h"
+#include "frame/input.h"
+#include "frame/shutdown.h"
 
 ReplayLogState replayLog;
 

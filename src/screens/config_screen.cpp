@@ -7,9 +7,9 @@
 #include "platform/input_devices.h"
 #include "screens/key_hint.h"
 #include "screens/screen_loop.h"
-#include "screens/settings.h"
+#include "records/joypad_settings.h"
 #include "screens/system_assets.h"
-#include "shell/draw_helpers.h"
+#include "frame/draw_helpers.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "screens/key_hint.h"
 #include "screens/lettering.h"
 #include "screens/system_assets.h"
-#include "shell/input.h"
+#include "frame/input.h"
 
 namespace fs = std::filesystem;
 

@@ -2,8 +2,8 @@
 // once at start-up and released at shutdown.
 #include "screens/fps_display.h"
 
-#include "shell/draw_helpers.h"
-#include "shell/frame_pump.h"
+#include "frame/draw_helpers.h"
+#include "frame/frame_pump.h"
 
 namespace {
 

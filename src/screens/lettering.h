@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/draw_helpers.h"
+#include "frame/draw_helpers.h"
 
 constexpr int kFirstGlyph = '!', kLastGlyph = '~';
 constexpr int kGlyphCount = kLastGlyph - kFirstGlyph + 1;

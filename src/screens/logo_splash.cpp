@@ -5,7 +5,7 @@
 
 #include "platform/sound.h"
 #include "screens/screen_loop.h"
-#include "shell/draw_helpers.h"
+#include "frame/draw_helpers.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "screens/menu_cursor.h"
 
 #include "screens/system_assets.h"
-#include "shell/input.h"
+#include "frame/input.h"
 
 MenuCursor menuCursor;
 

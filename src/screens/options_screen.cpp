@@ -16,8 +16,8 @@
 #include "screens/lettering.h"
 #include "screens/screen_loop.h"
 #include "screens/system_assets.h"
-#include "shell/draw_helpers.h"
-#include "shell/input.h"
+#include "frame/draw_helpers.h"
+#include "frame/input.h"
 
 namespace {
 

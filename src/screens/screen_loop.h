@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "shell/frame_pump.h"
+#include "frame/frame_pump.h"
 
 enum class ScreenId : int {
     None,

@@ -5,11 +5,11 @@
 // own sound, not the music player's.
 #include "screens/staff_roll.h"
 
-#include "game/stage_script.h"
+#include "play/stage_script.h"
 #include "platform/sound.h"
 #include "screens/screen_loop.h"
-#include "shell/draw_helpers.h"
-#include "shell/music.h"
+#include "frame/draw_helpers.h"
+#include "frame/music.h"
 
 namespace {
 

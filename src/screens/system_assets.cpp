@@ -1,7 +1,7 @@
 // system_assets.cpp -- loading and releasing the system sounds and background.
 #include "screens/system_assets.h"
 
-#include "shell/draw_helpers.h"
+#include "frame/draw_helpers.h"
 
 SystemSounds systemSounds;
 ImageHandle systemBackground = nullptr;

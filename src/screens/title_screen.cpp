@@ -11,9 +11,9 @@
 #include "screens/menu_cursor.h"
 #include "screens/screen_loop.h"
 #include "screens/system_assets.h"
-#include "shell/draw_helpers.h"
-#include "shell/input.h"
-#include "shell/music.h"
+#include "frame/draw_helpers.h"
+#include "frame/input.h"
+#include "frame/music.h"
 
 namespace {
 

@@ -14,16 +14,16 @@
 
 #include "video/export_pipeline.h"
 #include "video/export_progress.h"
-#include "game/game_run.h"
-#include "game/game_trace.h"
+#include "play/game_run.h"
+#include "play/game_trace.h"
 #include "platform/draw.h"
 #include "platform/display.h"
 #include "platform/sound.h"
 #include "records/high_scores.h"
 #include "records/replay_file.h"
 #include "records/replay_log.h"
-#include "shell/frame_pump.h"
-#include "shell/shutdown.h"
+#include "frame/frame_pump.h"
+#include "frame/shutdown.h"
 
 namespace {
 

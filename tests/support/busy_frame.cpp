@@ -5,22 +5,22 @@
 #include <string>
 #include <vector>
 
-#include "actors/actor_list.h"
-#include "actors/actor_states.h"
-#include "actors/boss.h"
-#include "actors/game_math.h"
-#include "actors/ship.h"
-#include "actors/spawn.h"
+#include "play/actor_list.h"
+#include "play/actor_states.h"
+#include "play/boss.h"
+#include "play/game_math.h"
+#include "play/ship.h"
+#include "play/spawn.h"
 #include "build_settings.h"
-#include "game/background.h"
-#include "game/game_assets.h"
-#include "game/game_run.h"
-#include "game/hud.h"
-#include "game/stage_progress.h"
+#include "play/background.h"
+#include "play/game_assets.h"
+#include "play/game_run.h"
+#include "play/hud.h"
+#include "play/stage_progress.h"
 #include "platform/display.h"
 #include "platform/draw.h"
 #include "platform/resource_file.h"
-#include "shell/frame_pump.h"
+#include "frame/frame_pump.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // test_main.cpp -- runs every unit test.
 #include <gtest/gtest.h>
 
-#include "shell/startup.h"
+#include "app/startup.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);

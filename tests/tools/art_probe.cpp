@@ -32,20 +32,20 @@
 #include <string>
 #include <vector>
 
-#include "actors/actor_list.h"
-#include "actors/actor_states.h"
-#include "actors/effects.h"
-#include "actors/stars.h"
-#include "game/autopilot.h"
-#include "game/background.h"
-#include "game/game_run.h"
+#include "play/actor_list.h"
+#include "play/actor_states.h"
+#include "play/effects.h"
+#include "play/stars.h"
+#include "play/autopilot.h"
+#include "play/background.h"
+#include "play/game_run.h"
 #include "options/options.h"
 #include "paths/game_paths.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/image.h"
-#include "shell/frame_pump.h"
-#include "shell/startup.h"
+#include "frame/frame_pump.h"
+#include "app/startup.h"
 
 namespace {
 

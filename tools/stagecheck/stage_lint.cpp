@@ -9,8 +9,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "actors/game_math.h"
-#include "game/stage_script.h"
+#include "play/game_math.h"
+#include "play/stage_script.h"
 #include "platform/resource_file.h"
 
 namespace {

@@ -1,6 +1,0 @@
-// boss.h -- the final enemy: enters, runs five attack phases with flights home
-// between them, and is either destroyed by the beam or leaves to the right.
-#pragma once
-#include "actors/actor_states.h"
-
-bool BossBehaviour(BossState& boss);

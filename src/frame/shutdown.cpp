@@ -1,0 +1,43 @@
+// shutdown.cpp -- releases everything in order and ends the process.
+#include "frame/shutdown.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/display.h"
+#include "platform/input_devices.h"
+#include "platform/instance_lock.h"
+#include "platform/resource_file.h"
+#include "platform/sound.h"
+#include "records/replay_log.h"
+#include "screens/fps_display.h"
+#include "screens/system_assets.h"
+#include "frame/music.h"
+
+std::string programName = "zorvatto";
+
+namespace {
+
+[[noreturn]] void ShutdownWithStatus(int status) {
+    StopMusic();
+    ReleaseFrameRateImages();
+    ReleaseReplays();
+    ReleaseSystemAssets();
+    StopAudio();
+    StopInputDevices();
+    CloseDisplay();
+    QuitPlatform();
+    ShutdownResourceFiles();
+    DropInstanceLock();
+    std::fflush(stdout);
+    std::exit(status);
+}
+
+}  // namespace
+
+void Shutdown() { ShutdownWithStatus(0); }
+
+void FailAndShutdown(const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", programName.c_str(), message.c_str());
+    ShutdownWithStatus(1);
+}

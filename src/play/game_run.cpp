@@ -1,0 +1,85 @@
+// game_run.cpp -- RunGame and the set-up and release of a game.
+#include "play/game_run.h"
+
+#include "play/actor_list.h"
+#include "play/game_math.h"
+#include "play/ship.h"
+#include "play/background.h"
+#include "play/game_assets.h"
+#include "play/game_trace.h"
+#include "play/hud.h"
+#include "play/stage_progress.h"
+#include "play/stage_script.h"
+#include "records/high_scores.h"
+#include "records/replay_log.h"
+#include "screens/staff_roll.h"
+#include "frame/frame_pump.h"
+#include "frame/transition.h"
+
+GameRun gameRun;
+uint32_t gameFramesPlayed = 0;
+uint8_t gameStartStage = 0;
+
+void ShuffleStageOrder(uint8_t order[7]) {
+    for (int i = 0; i < 7; ++i) order[i] = static_cast<uint8_t>('b' + i);
+    for (int round = 0; round < 64; ++round) {
+        int32_t i = GameRandom(0, 6);
+        int32_t j = GameRandom(0, 6);
+        uint8_t swap = order[i];
+        order[i] = order[j];
+        order[j] = swap;
+    }
+}
+
+void LoadGameResources() {
+    ResetBackground();
+    gameRun = GameRun{};
+    CreateActorList();
+    CreateStageScript();
+    gameRun.stageLetter = 's';
+    ShuffleStageOrder(gameRun.stageOrder);
+    WriteMaskedSigned(gameRun.destroyCount, 0);
+    WriteMaskedSigned(gameRun.lives, kStartingLives);
+    ResetShip();
+    LoadGameAssets();
+}
+
+void UnloadGameResources() {
+    DestroyActorList();
+    DestroyStageScript();
+    ReleaseBackground();
+    ReleaseGameAssets();
+}
+
+void RunGame() {
+    // A live game started at another stage (for testing stages) is played as
+    // usual but neither recorded nor entered in the table.
+    const uint8_t startStage = replayLog.playback ? 0 : gameStartStage;
+    BeginGameRecord();
+    if (startStage) DiscardReplay();
+    LoadGameResources();
+    if (startStage) {
+        gameRun.stageLetter = startStage;
+        for (uint8_t& letter : gameRun.stageOrder)
+            if (letter == startStage) letter = 0;  // each lettered stage is played at most once
+    }
+    LoadStage(gameRun.stageLetter);
+    gameFramesPlayed = 0;
+    for (;;) {
+        if (FramePump()) break;
+        ++gameFramesPlayed;
+        DrawBackground();
+        StageStep();
+        UpdateActors();
+        if (!gameRun.gameOver) UpdateShip();
+        DrawHud();
+        WriteGameTrace();
+        if (gameRun.gameOver && !IsTransitionRunning()) break;
+        if (gameRun.cleared && !IsTransitionRunning()) {
+            RunStaffRoll();
+            break;
+        }
+    }
+    UnloadGameResources();
+    if (!startStage) RecordGameResult();
+}

@@ -1,0 +1,43 @@
+// game_run.h -- the state of the game being played, set afresh at the start of
+// every game, and RunGame, which plays one game from its first stage to its end.
+//
+// The same loop serves live games and replays; in a replay only the source of
+// the button masks differs, so everything here must follow from the game seed
+// and the buttons.
+#pragma once
+#include <cstdint>
+
+#include "play/masked_int.h"
+
+struct GameRun {
+    uint8_t rapidModifier = 0;   // stars fire more often and denser volleys
+    uint8_t speedModifier = 0;   // stars and shots are 1.5 times as fast
+    uint8_t mirrorModifier = 0;  // the stage is mirrored left to right
+    uint8_t healModifier = 0;    // shots arrive as heal items
+    int32_t jumpCount = 0;       // stage jumps so far
+    uint32_t stageClock = 0;     // timeline steps; stands still during holds
+    int32_t holdCounter = 0;     // frames left of a hold after an explosion
+    uint8_t holdRequest = 0;     // set by a kill; the stage step turns it into a hold
+    uint8_t stageLetter = 's';   // the stage being played
+    uint8_t stageOrder[7] = {};  // 'b'...'h' shuffled; a taken letter becomes 0
+    int32_t interludeCount = 0;  // interludes ('n') finished
+    MaskedInt destroyCount;      // things destroyed by the beam
+    MaskedInt lives;             // 0...5; 0 ends the game
+    uint8_t gameOver = 0;        // the last life is lost
+    uint8_t cleared = 0;         // the last stage has ended
+    int32_t jumpThreshold = 100; // destroyCount of the next jump
+};
+extern GameRun gameRun;
+extern uint32_t gameFramesPlayed;  // frames of the last game's loop
+extern uint8_t gameStartStage;     // a live game starts here instead of 's', unrecorded; 0: 's'
+
+constexpr int32_t kStartingLives = 5;
+
+// Plays one game (live or replayed) and records its result.
+void RunGame();
+// Sets up the game state and loads the game's pictures and sounds.
+void LoadGameResources();
+// Releases everything LoadGameResources and the game created.
+void UnloadGameResources();
+// Shuffles 'b'...'h' by the game's generator, as every game does at its start.
+void ShuffleStageOrder(uint8_t order[7]);
