@@ -236,7 +236,7 @@ TEST_F(ActorsTest, BeamKillsScoreTheCountTimesTheFactor) {
 }
 
 TEST_F(ActorsTest, ScoreStopsAt999999999) {
-    WriteMasked(highScores.current.score, 999999990u);
+    WriteMasked(gameRun.score, 999999990u);
     AddScore(5);
     EXPECT_EQ(Score(), 999999995u);
     AddScore(100);

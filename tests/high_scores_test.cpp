@@ -8,6 +8,7 @@
 #include "records/high_scores.h"
 #include "records/protected_file.h"
 #include "records/replay_log.h"
+#include "screens/game_session.h"
 #include "frame/frame_pump.h"
 #include "support/temp_cwd.h"
 
@@ -27,7 +28,7 @@ struct HighScoresTest : testing::Test {
     // Plays out a game's record step: a recording with `score`, stamped `stamp`.
     static void FinishGame(uint32_t score, const char* stamp) {
         StartRecording("unused");
-        WriteMasked(highScores.current.score, score);
+        WriteMasked(gameRun.score, score);
         std::snprintf(highScores.current.stamp, 20, "%s", stamp);
         highScores.current.recordCount = 0;
         replayAbort = 1;  // the score screen leaves at once
@@ -107,7 +108,7 @@ TEST_F(HighScoresTest, AClockSetBackDoesNotOverwriteAKeptReplay) {
 TEST_F(HighScoresTest, AGameLeftForTheTitleChangesNothing) {
     FinishGame(100, "2024_01_01_00_00_01");
     StartRecording("unused");
-    WriteMasked(highScores.current.score, 5000);
+    WriteMasked(gameRun.score, 5000);
     std::snprintf(highScores.current.stamp, 20, "2024_01_01_00_00_02");
     returnToTitle = 1;
     RecordGameResult();

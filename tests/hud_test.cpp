@@ -71,7 +71,7 @@ TEST_F(HudTest, BandsLivesAndScore) {
     EXPECT_EQ(Pixel(460 + 18 * 8 + 16, 460), 0xacf59cu);
 
     WriteMaskedSigned(gameRun.lives, 4);
-    WriteMasked(highScores.current.score, 999999999u);
+    WriteMasked(gameRun.score, 999999999u);
     Fill(0);
     DrawHud();
     EXPECT_EQ(Pixel(195, 10), kIcon);

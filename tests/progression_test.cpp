@@ -214,7 +214,7 @@ TEST_F(ProgressionTest, BeamDamagesTheBossEveryThirdFrameAndTheKillScores500x) {
     boss.phaseStart = boss.birth = static_cast<int32_t>(gameRun.stageClock);
     AddActorOf<BossBehaviour>(boss);
     WriteMaskedSigned(gameRun.destroyCount, 230);
-    WriteMasked(highScores.current.score, 0);
+    WriteMasked(gameRun.score, 0);
     UpdateActors();
     EXPECT_TRUE((ActorsOf<BossBehaviour, BossState>().empty()));
     EXPECT_EQ(Score(), 115500u);

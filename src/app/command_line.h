@@ -4,9 +4,7 @@
 #include <string>
 #include <vector>
 
-struct FrameRange {
-    uint32_t first, last;
-};
+#include "frame/frame_pump.h"
 
 struct CommandLine {
     bool help = false;

@@ -1,8 +1,6 @@
 // launch.cpp -- Launch: the command line read, the game's folders chosen, the shell started.
 #include "app/launch.h"
 
-#include <unistd.h>
-
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 #include "paths/game_paths.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
+#include "platform/files.h"
 #include "platform/input_devices.h"
 #include "frame/frame_pump.h"
 #include "frame/run_stats.h"
@@ -105,7 +104,7 @@ int Launch(int argc, char** argv, const Launcher& launcher) {
     const std::string exportReplayPath = exporting ? fs::absolute(commandLine.exportReplay, fsError).string() : "";
     const std::string exportOutPath = exporting ? fs::absolute(commandLine.exportOut, fsError).string() : "";
     // The game reads its resources by paths relative to the folder that holds data/res.
-    if (chdir(gamePaths.resourceRoot.c_str()) != 0)
+    if (!ChangeFolder(gamePaths.resourceRoot))
         return Fail(1, "cannot enter the game folder " + gamePaths.resourceRoot);
 
     if (commandLine.headless || exporting) UseVirtualClock(0);

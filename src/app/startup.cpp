@@ -1,6 +1,8 @@
 // startup.cpp -- StartUp and the shell loop.
 #include "app/startup.h"
 
+#include <cstdio>
+
 #include "build_settings.h"
 #include "play/game_math.h"
 #include "archive/byte_order.h"
@@ -14,16 +16,18 @@
 #include "platform/resource_file.h"
 #include "platform/sound.h"
 #include "records/high_scores.h"
-#include "screens/replay_browser.h"
 #include "records/replay_file.h"
 #include "records/replay_log.h"
 #include "screens/config_screen.h"
+#include "screens/game_session.h"
 #include "screens/explanatory_pages.h"
 #include "screens/fps_display.h"
 #include "screens/logo_splash.h"
 #include "screens/music_room.h"
 #include "screens/options_screen.h"
 #include "screens/pause_menu.h"
+#include "screens/replay_browser.h"
+#include "screens/replay_sign.h"
 #include "screens/screen_loop.h"
 #include "records/joypad_settings.h"
 #include "screens/system_assets.h"
@@ -48,6 +52,25 @@ void CheckDataFolder() {
         FailAndShutdown(std::string("the data check file ") + kCheckFile + " does not belong to this build of the game");
 }
 
+// Plays a replay named on the command line and says how it went, for checking
+// that a recorded game plays back exactly.
+void RunReplayFile(const char* path) {
+    std::string error;
+    if (!LoadReplayFile(path, error)) FailAndShutdown(error);
+    PlayGame();
+    std::printf("replay: frames=%u score=%u stage=%c end=%s\n", gameFramesPlayed, ReadMasked(gameRun.score),
+                gameRun.stageLetter, ReplayEnding());
+    EndPlayback();
+}
+
+// What the layers above the frame loaded, released before the kit shuts down.
+void ReleaseLoaded() {
+    ReleaseFrameRateImages();
+    ReleaseReplays();
+    ReleaseReplaySign();
+    ReleaseSystemAssets();
+}
+
 void ClearToBlack() {
     SetColourModulation(0, 0, 0);
     SetBlendOpacity(255);
@@ -59,7 +82,7 @@ void ClearToBlack() {
 void ConnectPumpAndInput() {
     PumpHooks pump;
     pump.runPauseMenu = RunPauseMenu;
-    pump.drawOverlays[0] = DrawReplayIndicator;
+    pump.drawOverlays[0] = DrawReplaySign;
     pump.drawOverlays[1] = DrawFrameRate;
     SetPumpHooks(pump);
     InputHooks input;
@@ -71,6 +94,7 @@ void ConnectPumpAndInput() {
     input.pilotMask = AutopilotMask;
     input.logMask = LogFrameMask;
     SetInputHooks(input);
+    SetShutdownRelease(ReleaseLoaded);
 }
 
 void StartUp(const StartSettings& settings) {
@@ -114,7 +138,7 @@ void RunShell(const StartSettings& settings) {
     if (settings.gameOnly) {
         autopilotOn = settings.autopilot;
         gameStartStage = static_cast<uint8_t>(settings.startStage);
-        RunGame();
+        PlayGame();
         Shutdown();
     }
     if (settings.exportVideo && settings.runExport) {
@@ -135,7 +159,7 @@ void RunShell(const StartSettings& settings) {
                 RunExplanatoryPages();
                 // After a return to the title on the pages, the game ends at its first frame.
                 activeScreen = ScreenId::Game;
-                RunGame();
+                PlayGame();
                 break;
             case kTitleReplays:
                 activeScreen = ScreenId::Browser;

@@ -23,7 +23,8 @@ struct StartSettings {
 // screen shares. On any failure it ends the program (status 1, one line on stderr).
 void StartUp(const StartSettings& settings);
 // Hangs the pause menu, the replay sign, the frame-rate gauge, the replays and
-// the autopilot on the frame pump and the input step. StartUp does it; tests
+// the autopilot on the frame pump and the input step, and what they load on
+// the way out. StartUp does it; tests
 // that pump frames without starting up do it themselves.
 void ConnectPumpAndInput();
 // Start-up, then the screens, forever; leaves only through Shutdown.

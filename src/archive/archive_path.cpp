@@ -1,9 +1,8 @@
 // archive_path.cpp -- normalising resource paths for archive look-ups.
 #include "archive/archive_path.h"
 
-#include <unistd.h>
 
-#include <climits>
+#include <filesystem>
 
 #include "archive/archive_format.h"
 
@@ -62,7 +61,7 @@ bool NormalisePath(std::string_view path, std::string_view currentDirectory, Nor
 }
 
 std::string CurrentDirectory() {
-    char buffer[PATH_MAX];
-    if (!getcwd(buffer, sizeof buffer)) return {};
-    return buffer;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    return error ? std::string() : folder.string();
 }

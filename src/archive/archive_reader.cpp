@@ -1,11 +1,11 @@
 // archive_reader.cpp -- the open-archive table, the look-up with its memory, and member reads.
 #include "archive/archive_reader.h"
 
-#include <sys/stat.h>
 
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <set>
 
@@ -80,9 +80,10 @@ bool ReadAt(OpenArchive& archive, uint64_t offset, uint8_t* destination, size_t 
 bool LoadArchive(OpenArchive& archive, const std::string& filePath) {
     archive.file = std::fopen(filePath.c_str(), "rb");
     if (!archive.file) return false;  // no archive here: silent, the walk goes on
-    struct stat info;
-    if (fstat(fileno(archive.file), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    archive.fileSize = static_cast<uint64_t>(info.st_size);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(filePath, error)) return false;
+    archive.fileSize = static_cast<uint64_t>(std::filesystem::file_size(filePath, error));
+    if (error) return false;
 
     uint8_t raw[kArchiveHeaderSize];
     size_t got;

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
 
 extern uint32_t frameCounter;       // completed pump calls since start; wraps, never reset
 extern uint8_t returnToTitle;       // set by the pause menu; every pump call then says "leave"
@@ -19,6 +18,11 @@ extern uint8_t pauseKeyTaken;       // set while a screen takes the pause key as
 extern int32_t measuredFrameRate;   // frames counted in the last measured second; 33 before the first
 
 constexpr uint32_t kFramePeriodMs = 32;
+
+// Frames first...last, counted as frameCounter counts them.
+struct FrameRange {
+    uint32_t first, last;
+};
 
 // Run options the pump carries out: captures of presented frames and the frame limit.
 struct PumpRunOptions {

@@ -1,12 +1,12 @@
 // run_stats.cpp -- frame intervals, start-up time and peak memory for --stats.
 #include "frame/run_stats.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <vector>
+
+#include "platform/clock.h"
 
 namespace {
 
@@ -59,15 +59,12 @@ void PrintRunStats(std::FILE* out) {
     size_t steady = 0;
     for (float ms : sorted)
         if (ms >= 31.0f && ms <= 33.0f) ++steady;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const double cpuMs = usage.ru_utime.tv_sec * 1000.0 + usage.ru_utime.tv_usec / 1000.0 + usage.ru_stime.tv_sec * 1000.0 +
-                         usage.ru_stime.tv_usec / 1000.0;
+    const ProcessUsage usage = ProcessUsageNow();
     std::fprintf(out,
                  "stats: frames=%llu run_ms=%.1f first_frame_ms=%.1f interval_ms p1=%.2f p50=%.2f p99=%.2f max=%.2f "
                  "in_31_33=%.2f%% cpu_ms=%.1f peak_rss_kb=%ld\n",
                  static_cast<unsigned long long>(framesPresented), totalMs, firstPresentMs, Percentile(sorted, 0.01),
                  Percentile(sorted, 0.50), Percentile(sorted, 0.99), sorted.empty() ? 0.0 : sorted.back(),
-                 sorted.empty() ? 0.0 : 100.0 * static_cast<double>(steady) / static_cast<double>(sorted.size()), cpuMs,
-                 usage.ru_maxrss);
+                 sorted.empty() ? 0.0 : 100.0 * static_cast<double>(steady) / static_cast<double>(sorted.size()), usage.cpuMs,
+                 usage.peakRssKb);
 }

@@ -9,20 +9,17 @@
 #include "platform/instance_lock.h"
 #include "platform/resource_file.h"
 #include "platform/sound.h"
-#include "records/replay_log.h"
-#include "screens/fps_display.h"
-#include "screens/system_assets.h"
 #include "frame/music.h"
 
 std::string programName = "zorvatto";
 
 namespace {
 
+void (*releaseLoaded)() = nullptr;
+
 [[noreturn]] void ShutdownWithStatus(int status) {
     StopMusic();
-    ReleaseFrameRateImages();
-    ReleaseReplays();
-    ReleaseSystemAssets();
+    if (releaseLoaded) releaseLoaded();
     StopAudio();
     StopInputDevices();
     CloseDisplay();
@@ -34,6 +31,8 @@ namespace {
 }
 
 }  // namespace
+
+void SetShutdownRelease(void (*release)()) { releaseLoaded = release; }
 
 void Shutdown() { ShutdownWithStatus(0); }
 

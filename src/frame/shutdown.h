@@ -5,6 +5,9 @@
 // Releases what is loaded, shuts the kit down and ends the process with
 // status 0. Nothing is saved here. Never returns.
 [[noreturn]] void Shutdown();
+// What the layers above loaded that must go before the kit shuts down (the
+// start-up sets it): released first, once the music has stopped.
+void SetShutdownRelease(void (*release)());
 // The name failures are signed with: "zorvatto", or the exporter's own.
 extern std::string programName;
 

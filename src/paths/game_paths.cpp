@@ -2,12 +2,7 @@
 // copying the saves an earlier version left beside the program.
 #include "paths/game_paths.h"
 
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +10,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/files.h"
 #include "platform/instance_lock.h"
 
 
@@ -45,8 +41,7 @@ std::string EnvironmentValue(const char* name) {
 std::string HomeFolder() {
     std::string home = EnvironmentValue("HOME");
     if (!home.empty()) return home;
-    if (const passwd* account = getpwuid(getuid()); account && account->pw_dir) return account->pw_dir;
-    return "";
+    return AccountHomeFolder();
 }
 
 // Copies one file through a file beside its target, so an interrupted copy
@@ -70,10 +65,7 @@ bool MakeFolders(const fs::path& folder, std::error_code& error) {
         // Folders that exist are left alone (a browser's file system refuses mkdir on "/" and mount points).
         std::error_code exists;
         if (fs::is_directory(built, exists)) continue;
-        if (mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) {
-            error.assign(errno, std::generic_category());
-            return false;
-        }
+        if (!MakePrivateFolder(built.string(), error)) return false;
     }
     if (!fs::is_directory(folder, error)) {
         if (!error) error = std::make_error_code(std::errc::not_a_directory);
@@ -185,7 +177,7 @@ bool OpenSaveFolder(std::string& error) {
     bool busy = false;
     std::string lockError;
     if (TakeInstanceLock(lockPath, busy, lockError)) {
-        if (access(gamePaths.saveDir.c_str(), W_OK) != 0)
+        if (!IsWritableFolder(gamePaths.saveDir))
             SavingOff("the save folder " + gamePaths.saveDir + " cannot be written");
         return true;
     }
@@ -207,17 +199,7 @@ std::string ChooseVideosFolder(const std::string& xdgAnswer, const std::string& 
 }
 
 std::string VideosFolder() {
-    std::string answer;
-    if (FILE* pipe = popen("xdg-user-dir VIDEOS 2>/dev/null", "r")) {
-        char buffer[4096];
-        while (std::fgets(buffer, sizeof buffer, pipe)) answer += buffer;
-        pclose(pipe);
-    }
-    return ChooseVideosFolder(answer, HomeFolder());
+    return ChooseVideosFolder(CommandOutput("xdg-user-dir VIDEOS 2>/dev/null"), HomeFolder());
 }
 
-std::string ProgramPath() {
-    std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : program.string();
-}
+std::string ProgramPath() { return RunningProgramPath(); }

@@ -19,6 +19,9 @@ void ReplaceProgram(const std::string&, const std::vector<std::string>&, std::st
     error = "programs cannot be started here";
 }
 bool IsProgramFile(const std::string&) { return false; }
+uint32_t NumberFromProcessCopy(uint32_t (*)()) { return 0; }
+bool WriteToDescriptor(int, const void*, size_t) { return false; }
+bool IsStderrTerminal() { return false; }
 
 #else
 
@@ -143,5 +146,29 @@ void ReplaceProgram(const std::string& program, const std::vector<std::string>& 
 }
 
 bool IsProgramFile(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+uint32_t NumberFromProcessCopy(uint32_t (*work)()) {
+    int fds[2];
+    if (pipe(fds) != 0) return 0;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        const uint32_t number = work();
+        (void)!write(fds[1], &number, sizeof number);
+        _exit(0);
+    }
+    close(fds[1]);
+    uint32_t number = 0;
+    if (child < 0 || read(fds[0], &number, sizeof number) != sizeof number) number = 0;
+    close(fds[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return number;
+}
+
+bool WriteToDescriptor(int fd, const void* bytes, size_t size) {
+    return write(fd, bytes, size) == static_cast<ssize_t>(size);
+}
+
+bool IsStderrTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 #endif

@@ -4,6 +4,8 @@
 // the game reads without ever waiting, its stdin and stdout on /dev/null, at
 // a lower priority. The browser build starts no programs (CanStartPrograms).
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,3 +36,10 @@ void ClosePipeEnd(int& fd);
 // priority. Returns only when it cannot, with `error`.
 void ReplaceProgram(const std::string& program, const std::vector<std::string>& arguments, std::string& error);
 bool IsProgramFile(const std::string& path);
+// Runs `work` in a copy of this process and returns the number it gives, so
+// that nothing `work` does touches this process. 0 when no copy could run.
+uint32_t NumberFromProcessCopy(uint32_t (*work)());
+// Writes `size` bytes to `fd`; false when they could not all go (a reader gone).
+bool WriteToDescriptor(int fd, const void* bytes, size_t size);
+// Whether this process's stderr is a terminal.
+bool IsStderrTerminal();

@@ -1,6 +1,8 @@
 // clock.cpp -- real and virtual millisecond clocks, and the calendar.
 #include "platform/clock.h"
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -101,4 +103,14 @@ LocalDateTime LocalNow() {
     std::tm parts{};
     localtime_r(&seconds, &parts);
     return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};
+}
+
+ProcessUsage ProcessUsageNow() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    ProcessUsage figures;
+    figures.cpuMs = usage.ru_utime.tv_sec * 1000.0 + usage.ru_utime.tv_usec / 1000.0 +
+                    usage.ru_stime.tv_sec * 1000.0 + usage.ru_stime.tv_usec / 1000.0;
+    figures.peakRssKb = usage.ru_maxrss;
+    return figures;
 }

@@ -30,3 +30,11 @@ struct LocalDateTime {
     int year, month, day, hour, minute, second;
 };
 LocalDateTime LocalNow();
+
+// What this process has used so far: processor time (user and system) and its
+// peak resident memory.
+struct ProcessUsage {
+    double cpuMs = 0.0;
+    long peakRssKb = 0;
+};
+ProcessUsage ProcessUsageNow();

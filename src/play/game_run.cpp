@@ -10,15 +10,11 @@
 #include "play/hud.h"
 #include "play/stage_progress.h"
 #include "play/stage_script.h"
-#include "records/high_scores.h"
-#include "records/replay_log.h"
-#include "screens/staff_roll.h"
 #include "frame/frame_pump.h"
 #include "frame/transition.h"
 
 GameRun gameRun;
 uint32_t gameFramesPlayed = 0;
-uint8_t gameStartStage = 0;
 
 void ShuffleStageOrder(uint8_t order[7]) {
     for (int i = 0; i < 7; ++i) order[i] = static_cast<uint8_t>('b' + i);
@@ -31,9 +27,13 @@ void ShuffleStageOrder(uint8_t order[7]) {
     }
 }
 
+void BeginGame() {
+    gameRun = GameRun{};
+    WriteMasked(gameRun.score, 0);
+}
+
 void LoadGameResources() {
     ResetBackground();
-    gameRun = GameRun{};
     CreateActorList();
     CreateStageScript();
     gameRun.stageLetter = 's';
@@ -51,13 +51,7 @@ void UnloadGameResources() {
     ReleaseGameAssets();
 }
 
-void RunGame() {
-    // A live game started at another stage (for testing stages) is played as
-    // usual but neither recorded nor entered in the table.
-    const uint8_t startStage = replayLog.playback ? 0 : gameStartStage;
-    BeginGameRecord();
-    if (startStage) DiscardReplay();
-    LoadGameResources();
+GameEnd RunGame(uint8_t startStage) {
     if (startStage) {
         gameRun.stageLetter = startStage;
         for (uint8_t& letter : gameRun.stageOrder)
@@ -66,7 +60,7 @@ void RunGame() {
     LoadStage(gameRun.stageLetter);
     gameFramesPlayed = 0;
     for (;;) {
-        if (FramePump()) break;
+        if (FramePump()) return GameEnd::Left;
         ++gameFramesPlayed;
         DrawBackground();
         StageStep();
@@ -74,12 +68,7 @@ void RunGame() {
         if (!gameRun.gameOver) UpdateShip();
         DrawHud();
         WriteGameTrace();
-        if (gameRun.gameOver && !IsTransitionRunning()) break;
-        if (gameRun.cleared && !IsTransitionRunning()) {
-            RunStaffRoll();
-            break;
-        }
+        if (gameRun.gameOver && !IsTransitionRunning()) return GameEnd::Over;
+        if (gameRun.cleared && !IsTransitionRunning()) return GameEnd::Cleared;
     }
-    UnloadGameResources();
-    if (!startStage) RecordGameResult();
 }

@@ -3,7 +3,8 @@
 //
 // The same loop serves live games and replays; in a replay only the source of
 // the button masks differs, so everything here must follow from the game seed
-// and the buttons.
+// and the buttons. The game asks nothing of the layers above: what is recorded,
+// shown or entered in the table around a game is up to its caller.
 #pragma once
 #include <cstdint>
 
@@ -26,17 +27,30 @@ struct GameRun {
     uint8_t gameOver = 0;        // the last life is lost
     uint8_t cleared = 0;         // the last stage has ended
     int32_t jumpThreshold = 100; // destroyCount of the next jump
+    MaskedInt score;             // never above 999,999,999
 };
 extern GameRun gameRun;
 extern uint32_t gameFramesPlayed;  // frames of the last game's loop
-extern uint8_t gameStartStage;     // a live game starts here instead of 's', unrecorded; 0: 's'
 
 constexpr int32_t kStartingLives = 5;
 
-// Plays one game (live or replayed) and records its result.
-void RunGame();
-// Sets up the game state and loads the game's pictures and sounds.
+enum class GameEnd : uint8_t {
+    Over,     // the last life was lost
+    Cleared,  // the last stage ended
+    Left,     // the pause menu, a replay cut short or the frame limit ended it
+};
+
+// The first step of every game: the state afresh and the score zero. It comes
+// before a live game's seed is drawn, as the score's fresh key is the kit
+// generator's last draw before that.
+void BeginGame();
+// Loads the game's pictures and sounds and sets up its first stage's actors.
 void LoadGameResources();
+// Plays one game (live or replayed) from its first stage, or from
+// `startStage` ('b'...'h'; 0 for the usual 's'), to its end. The game's
+// resources must be loaded and stay loaded, so that its last sounds ring on
+// into whatever follows; the caller releases them.
+GameEnd RunGame(uint8_t startStage = 0);
 // Releases everything LoadGameResources and the game created.
 void UnloadGameResources();
 // Shuffles 'b'...'h' by the game's generator, as every game does at its start.

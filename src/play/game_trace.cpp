@@ -7,7 +7,6 @@
 #include "play/game_math.h"
 #include "play/ship.h"
 #include "play/game_run.h"
-#include "records/high_scores.h"
 #include "frame/frame_pump.h"
 
 namespace {
@@ -32,7 +31,7 @@ void WriteGameTrace() {
                  "\"x\":%.9g,\"y\":%.9g,\"tilt\":%.9g,\"beam\":%u,\"inv\":%d,\"actors\":%d,\"seed\":%u}\n",
                  frameCounter, gameRun.stageLetter ? gameRun.stageLetter : '?', gameRun.stageClock,
                  gameRun.holdCounter, static_cast<int32_t>(PeekMasked(gameRun.destroyCount)),
-                 static_cast<int32_t>(PeekMasked(gameRun.lives)), PeekMasked(highScores.current.score),
+                 static_cast<int32_t>(PeekMasked(gameRun.lives)), PeekMasked(gameRun.score),
                  static_cast<double>(shipX), static_cast<double>(shipY), static_cast<double>(shipTilt), beamOn, invulnerable, actorList ? actorList->count : 0, gameSeed);
     std::fflush(trace);
 }

@@ -5,7 +5,6 @@
 
 #include "play/game_assets.h"
 #include "play/game_run.h"
-#include "records/high_scores.h"
 #include "frame/draw_helpers.h"
 
 void DrawHud() {
@@ -20,7 +19,7 @@ void DrawHud() {
         DrawImageAt(gameImages.lifeIcon, static_cast<float>(96.0 + 22.4 * i), 5.0f, 255);
 
     char digits[10];
-    std::snprintf(digits, sizeof digits, "%.9u", ReadMasked(highScores.current.score));
+    std::snprintf(digits, sizeof digits, "%.9u", ReadMasked(gameRun.score));
     for (int i = 0; i < 9; ++i) {
         char c = digits[i];
         if (c >= '0' && c <= '9') DrawImageAt(gameImages.scoreDigit[c - '0'], static_cast<float>(460 + 18 * i), 452.0f, 255);

@@ -8,7 +8,6 @@
 #include "play/spawn.h"
 #include "play/game_assets.h"
 #include "play/game_run.h"
-#include "records/high_scores.h"
 #include "frame/draw_helpers.h"
 
 namespace {
@@ -177,11 +176,11 @@ bool ShotStep(ShotState& shot, const ShotKind& kind) {
 }  // namespace
 
 void AddScore(uint32_t value) {
-    uint32_t score = ReadMasked(highScores.current.score);
+    uint32_t score = ReadMasked(gameRun.score);
     uint32_t sum = score + value;
     // A wrapped sum is smaller than either part; it, like any sum past the cap, is capped.
     if (sum > kMaxScore || sum < score) sum = kMaxScore;
-    WriteMasked(highScores.current.score, sum);
+    WriteMasked(gameRun.score, sum);
 }
 
 bool StarBehaviour(StarState& star) {

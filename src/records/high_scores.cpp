@@ -1,8 +1,5 @@
-// high_scores.cpp -- the table: loading, entering a finished game, saving, and its screen.
+// high_scores.cpp -- the table: loading, entering a finished game and saving.
 #include "records/high_scores.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -10,13 +7,9 @@
 
 #include "archive/byte_order.h"
 #include "paths/game_paths.h"
+#include "platform/files.h"
 #include "records/protected_file.h"
 #include "records/replay_log.h"
-#include "screens/system_assets.h"
-#include "frame/draw_helpers.h"
-#include "frame/frame_pump.h"
-#include "frame/input.h"
-#include "frame/music.h"
 #include "frame/shutdown.h"
 
 HighScoreTable highScores;
@@ -26,11 +19,6 @@ namespace {
 constexpr uint32_t kRowBytes = 28;
 constexpr uint32_t kTableBytes = 5 * kRowBytes;
 static_assert(kTableBytes == kHighScorePayloadBytes);
-
-bool FileExists(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
-}
 
 // A stamp names a replay file, so it must be empty or exactly "DDDD_DD_DD_DD_DD_DD".
 bool IsValidStamp(const char stamp[20]) {
@@ -78,10 +66,6 @@ void MakeStampUnique(char stamp[20]) {
 }
 
 // Nine characters, right-aligned.
-void ScoreText(MaskedInt& score, char text[10]) {
-    std::snprintf(text, 10, "%9d", static_cast<int>(ReadMasked(score)));
-}
-
 }  // namespace
 
 std::string ReplayPathOf(const char stamp[20]) {
@@ -107,7 +91,7 @@ int DecodeHighScoreRows(const uint8_t payload[kHighScorePayloadBytes], HighScore
 void LoadHighScores() {
     for (HighScoreEntry& row : highScores.rows) row = HighScoreEntry{};
     const std::string tablePath = HighScoreTablePath();
-    if (FileExists(tablePath)) {
+    if (PathExists(tablePath)) {
         uint8_t payload[kTableBytes];
         ReadProtectedFile(tablePath.c_str(), payload, kTableBytes);
         const int bad = DecodeHighScoreRows(payload, highScores.rows);
@@ -147,73 +131,11 @@ int32_t EnterCurrentGame() {
         return i;
     }
     // A row still holding the same stamp (two rows of one second) keeps the file.
-    if (evict && FileExists(evictedPath)) {
+    if (evict && PathExists(evictedPath)) {
         bool kept = false;
         for (const HighScoreEntry& row : highScores.rows)
             kept = kept || (row.stamp[0] != 0 && ReplayPathOf(row.stamp) == evictedPath);
-        if (!kept) unlink(evictedPath.c_str());
+        if (!kept) RemoveFile(evictedPath);
     }
     return i;
-}
-
-void RecordGameResult() {
-    if (replayLog.playback) return;
-    if (replayLog.recording && returnToTitle) {
-        DiscardReplay();
-        return;
-    }
-    if (ReadMasked(highScores.current.score) < ReadMasked(highScores.rows[4].score)) {
-        if (replayLog.recording) DiscardReplay();
-        ShowHighScores(-1);
-        return;
-    }
-    ShowHighScores(EnterCurrentGame());
-}
-
-void ShowHighScores(int32_t rank) {
-    FadeOutMusic();
-    ImageHandle sheet = LoadKeyedImage("data/res/score/score.png");
-    ImageHandle title = CutCell(sheet, 0, 0, 375, 40);
-    ImageHandle banner = CutCell(sheet, 0, 200, 379, 63);
-    ImageHandle rankLabel[5];
-    for (int r = 0; r < 5; ++r) rankLabel[r] = CutCell(sheet, 55 * r, 80, 55, 25);
-    ImageHandle digit[10];
-    for (int d = 0; d < 10; ++d) digit[d] = CutCell(sheet, 20 * d, 110, 17, 23);
-    ImageHandle yourScore = CutCell(sheet, 1, 351, 78, 25);
-
-    char rowText[5][10];
-    for (int r = 0; r < 5; ++r) ScoreText(highScores.rows[r].score, rowText[r]);
-    char currentText[10];
-    ScoreText(highScores.current.score, currentText);
-
-    auto drawDigits = [&](const char* text, int y, int level) {
-        for (int j = 0; j < 9; ++j) {
-            if (text[j] < '0' || text[j] > '9') continue;
-            DrawTintedImageAt(digit[text[j] - '0'], static_cast<float>(280 + 20 * j), static_cast<float>(y), level,
-                              level, level, 255);
-        }
-    };
-    for (;;) {
-        if (FramePump()) break;
-        DrawImageAt(systemBackground, 0, 0, 255);
-        if (IsButtonNewlyPressed(kButtonShot)) {
-            PlaySystemSound(systemSounds.ok);
-            break;
-        }
-        DrawImageAt(title, 132, 50, 255);
-        if (rank != -1) DrawImageAt(banner, 130, 380, 255);
-        for (int r = 0; r < 5; ++r) {
-            int level = r == rank ? 255 : 100;
-            DrawTintedImageAt(rankLabel[r], 180.0f, static_cast<float>(140 + 35 * r), level, level, level, 255);
-            drawDigits(rowText[r], 140 + 35 * r, level);
-        }
-        DrawImageAt(yourScore, 180, 330, 255);
-        drawDigits(currentText, 330, 255);
-    }
-    ReleaseImage(title);
-    ReleaseImage(banner);
-    for (ImageHandle cell : rankLabel) ReleaseImage(cell);
-    for (ImageHandle cell : digit) ReleaseImage(cell);
-    ReleaseImage(yourScore);
-    ReleaseImage(sheet);
 }

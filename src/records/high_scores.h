@@ -13,7 +13,7 @@ struct HighScoreEntry {
 
 struct HighScoreTable {
     HighScoreEntry rows[5];  // row 0 the best
-    HighScoreEntry current;  // the game being played or replayed
+    HighScoreEntry current;  // the game being played or replayed; its score is the game's own until it ends
 };
 extern HighScoreTable highScores;
 
@@ -25,10 +25,6 @@ constexpr uint32_t kHighScorePayloadBytes = 140;
 // Fills the rows from a payload; the first row that is not a valid entry
 // (a stamp that could not name a replay, a negative record count), or -1.
 int DecodeHighScoreRows(const uint8_t payload[kHighScorePayloadBytes], HighScoreEntry rows[5]);
-// Ends a game's records: saves or drops its replay and enters its score.
-void RecordGameResult();
-// The high-score screen; `rank` is the row to highlight or -1.
-void ShowHighScores(int32_t rank);
 // Saves the current game's replay, puts it into the table and saves the
 // table; returns the row it took. A save that fails prints one warning; the
 // game keeps its row for this run all the same.

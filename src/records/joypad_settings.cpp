@@ -1,15 +1,14 @@
-// settings.cpp -- loading the joypad settings at start-up and storing them
+// joypad_settings.cpp -- loading the joypad settings at start-up and storing them
 // when the configuration screen finishes. Owns the layout of cfg.am's payload:
 // shotPadBit then secondPadBit, each a little-endian signed 32-bit number.
 #include "records/joypad_settings.h"
-
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
 
 #include "archive/byte_order.h"
 #include "paths/game_paths.h"
+#include "platform/files.h"
 #include "records/protected_file.h"
 #include "frame/input.h"
 
@@ -31,8 +30,7 @@ std::string JoypadSettingsPath() { return SaveFilePath("cfg.am"); }
 
 void LoadSettings() {
     const std::string path = JoypadSettingsPath();
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) return;
+    if (!PathExists(path)) return;
     uint8_t payload[kSettingsBytes];
     ReadProtectedFile(path.c_str(), payload, kSettingsBytes);
     ApplyToJoypadTable(Settings{GetI32(payload), GetI32(payload + 4)});

@@ -1,4 +1,4 @@
-// settings.h -- the player's one setting: the joypad bits of Shot and Second,
+// joypad_settings.h -- the player's one setting: the joypad bits of Shot and Second,
 // kept in cfg.am in the save folder (a protected file with an 8-byte payload).
 #pragma once
 #include <cstdint>

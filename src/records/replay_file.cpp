@@ -1,26 +1,23 @@
-// replay_file.cpp -- RunReplayFile and loading a replay named by its path.
+// replay_file.cpp -- loading a replay named by its path, and how it ended.
 #include "records/replay_file.h"
-
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
 
 #include "play/game_run.h"
-#include "records/high_scores.h"
+#include "platform/files.h"
 #include "records/protected_file.h"
 #include "records/replay_log.h"
 #include "frame/frame_pump.h"
-#include "frame/shutdown.h"
 
 bool LoadReplayFile(const char* path, std::string& error) {
-    struct stat info;
-    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int64_t size = RegularFileSize(path);
+    if (size < 0) {
         error = std::string("cannot read the replay ") + path;
         return false;
     }
     // A replay of n records is 4 + 8 n payload bytes inside the container.
-    const long long payload = static_cast<long long>(info.st_size) - kContainerOverhead - 4;
+    const long long payload = static_cast<long long>(size) - kContainerOverhead - 4;
     if (payload < 0 || payload % 8 != 0 || payload / 8 > 0x7fffffff) {
         error = std::string(path) + " is not a replay (its size does not fit one)";
         return false;
@@ -32,13 +29,4 @@ const char* ReplayEnding() {
     return returnToTitle ? "left" : replayAbort ? "aborted" : gameRun.gameOver ? "over"
            : gameRun.cleared                                                   ? "cleared"
                                                                                : "left";
-}
-
-void RunReplayFile(const char* path) {
-    std::string error;
-    if (!LoadReplayFile(path, error)) FailAndShutdown(error);
-    RunGame();
-    std::printf("replay: frames=%u score=%u stage=%c end=%s\n", gameFramesPlayed,
-                ReadMasked(highScores.current.score), gameRun.stageLetter, ReplayEnding());
-    EndPlayback();
 }

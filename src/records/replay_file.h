@@ -1,5 +1,6 @@
-// replay_file.h -- playing one replay file named on the command line, for
-// anyone who wants to check that a recorded game plays back exactly.
+// replay_file.h -- one replay file named by its path (the command line's
+// --replay and the exporter), for anyone who wants to check that a recorded
+// game plays back exactly.
 #pragma once
 #include <string>
 
@@ -9,5 +10,3 @@
 bool LoadReplayFile(const char* path, std::string& error);
 // How the game that just played back ended: over, cleared, aborted or left.
 const char* ReplayEnding();
-// Plays the file and prints "replay: frames=F score=S stage=L end=over|cleared|aborted|left".
-void RunReplayFile(const char* path);

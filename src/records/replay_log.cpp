@@ -2,8 +2,6 @@
 // and feeding it back frame by frame when a replay is played.
 #include "records/replay_log.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,12 +14,11 @@
 #include "archive/byte_order.h"
 #include "play/game_run.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "paths/game_paths.h"
 #include "platform/kit_random.h"
 #include "records/high_scores.h"
 #include "records/protected_file.h"
-#include "screens/key_hint.h"
-#include "frame/draw_helpers.h"
 #include "frame/frame_pump.h"
 #include "frame/input.h"
 #include "frame/shutdown.h"
@@ -39,9 +36,6 @@ BlobList* records = nullptr;  // one ReplayRecord per change of the mask
 uint32_t seed = 0;
 std::string logPath;
 std::set<std::string> missingReplaysReported;  // each unplayable replay is reported once
-ImageHandle indicatorSheet = nullptr;
-ImageHandle indicator = nullptr;
-KeyHints indicatorHints;  // the sign's small line, which names keys
 bool demoPlaying = false;       // the replay playing is the title's demonstration
 uint32_t lastChangeFrame = 0;   // frame of the playing replay's last record
 
@@ -75,7 +69,6 @@ void WriteLog(const std::string& path) {
 
 void BeginGameRecord() {
     HighScoreEntry& current = highScores.current;
-    WriteMasked(current.score, 0);
     LocalDateTime now = LocalNow();
     std::snprintf(current.stamp, sizeof current.stamp, "%04d_%02d_%02d_%02d_%02d_%02d", now.year, now.month,
                   now.day, now.hour, now.minute, now.second);
@@ -115,9 +108,9 @@ uint32_t ReplaySeed() { return seed; }
 bool TryLoadReplay(const char* path, int32_t recordCount, bool demo, std::string& error) {
     // The count comes from a file of ours that may be damaged: check that the
     // replay file really holds that many records before allocating for them.
-    struct stat info;
-    uint64_t size = 4 + 8 * static_cast<uint64_t>(recordCount < 0 ? 0 : recordCount);
-    if (recordCount < 0 || stat(path, &info) != 0 || static_cast<uint64_t>(info.st_size) < size + kContainerOverhead ||
+    const uint64_t size = 4 + 8 * static_cast<uint64_t>(recordCount < 0 ? 0 : recordCount);
+    const int64_t fileSize = RegularFileSize(path);
+    if (recordCount < 0 || fileSize < 0 || static_cast<uint64_t>(fileSize) < size + kContainerOverhead ||
         size > 0x7fffffffu) {
         error = std::string("the replay ") + path + " is missing or does not match its high-score row";
         return false;
@@ -134,9 +127,6 @@ bool TryLoadReplay(const char* path, int32_t recordCount, bool demo, std::string
     Rewind(*records);
     lastChangeFrame = recordCount > 0 ? GetLe32(payload.data() + 4 + 8 * (recordCount - 1)) : 0;
     demoPlaying = demo;
-    indicatorSheet = LoadKeyedImage(demo ? "data/res/replay/demo.png" : "data/res/replay/replay.png");
-    indicator = CutCell(indicatorSheet, 0, 0, 505, 173);
-    LoadKeyHints("data/res/replay/replayhints", indicatorHints);
     replayLog.frameCounter = 0;
     replayLog.lastLoggedMask = 0;
     replayLog.playback = 1;
@@ -159,10 +149,6 @@ bool LoadRowReplay(const HighScoreEntry& row, bool demo) {
 }
 
 void EndPlayback() {
-    ReleaseImage(indicator);
-    ReleaseImage(indicatorSheet);
-    indicator = indicatorSheet = nullptr;
-    ReleaseKeyHints(indicatorHints);
     FreeRecords();
     replayLog.playback = 0;
     replayAbort = 0;
@@ -201,30 +187,9 @@ void AppendReplayRecord(uint32_t frame, uint32_t mask) {
     ++highScores.current.recordCount;
 }
 
-void PlayDemonstration() {
-    const HighScoreEntry& best = highScores.rows[0];
-    // A replay that could not be written or has gone since: the title goes on attracting.
-    if (best.stamp[0] == 0 || !LoadRowReplay(best, true)) return;
-    RunGame();
-    EndPlayback();
-}
-
-void DrawReplayIndicator() {
-    if (!replayLog.playback || pauseActive) return;
-    int t = static_cast<int>(frameCounter % 60u);
-    int a = static_cast<int>((30 - t) * 8.5);
-    const int opacity = 255 - (a < 0 ? -a : a);
-    DrawImageAt(indicator, 67, 153, opacity);
-    DrawKeyHint(indicatorHints, demoPlaying ? "demo.small" : "replay.small", 67, 153, opacity);
-}
-
 void ReleaseReplays() {
     if (replayLog.recording) DiscardReplay();
     if (replayLog.playback) {
-        ReleaseImage(indicator);
-        ReleaseImage(indicatorSheet);
-        indicator = indicatorSheet = nullptr;
-        ReleaseKeyHints(indicatorHints);
         FreeRecords();
         replayLog.playback = 0;
     }

@@ -17,8 +17,9 @@ struct ReplayLogState {
 };
 extern ReplayLogState replayLog;
 
-// First step of every game: resets the current entry, stamps its start time
-// and, unless a replay is playing, starts recording with a fresh game seed.
+// A game's record begins (after BeginGame): the current entry is stamped with
+// the start time and, unless a replay is playing, recording starts with a
+// fresh game seed.
 void BeginGameRecord();
 // Starts a new log that will be written to `path`.
 void StartRecording(const char* path);
@@ -46,8 +47,6 @@ void EndPlayback();
 void SaveReplay();
 // The same, to the replay file of a (possibly adjusted) stamp.
 void SaveReplayAs(const char stamp[20]);
-// Plays the best row's replay, if there is one (the title screen left alone).
-void PlayDemonstration();
 // Drops a recording or a playback without writing anything (shutdown).
 void ReleaseReplays();
 
@@ -58,5 +57,3 @@ void AppendReplayRecord(uint32_t frame, uint32_t mask);
 // One unpaused frame's mask: while recording, logged when it changed, and the
 // replay frame counter advances.
 void LogFrameMask(uint32_t mask);
-// The "replay" or "demo" sign while a replay plays; called by the frame pump.
-void DrawReplayIndicator();

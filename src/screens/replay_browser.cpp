@@ -6,6 +6,7 @@
 #include "play/game_run.h"
 #include "records/high_scores.h"
 #include "records/replay_log.h"
+#include "screens/game_session.h"
 #include "screens/export_panel.h"
 #include "screens/key_hint.h"
 #include "screens/menu_cursor.h"
@@ -47,7 +48,7 @@ void RunReplayBrowser() {
         }
         // A row whose replay has gone behaves like an empty row.
         if (step == kMenuAccepted && row.stamp[0] != 0 && LoadRowReplay(row, false)) {
-            RunGame();
+            PlayGame();
             EndPlayback();
             FadeOutMusic();
         }

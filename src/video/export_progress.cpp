@@ -1,10 +1,10 @@
 // export_progress.cpp -- the progress line of an export.
 #include "video/export_progress.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
+
+#include "platform/child_process.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ void ReportProgress(ExportProgress& progress, uint32_t frames) {
         char line[64];
         int length = std::snprintf(line, sizeof line, "progress %u %u\n", frames, std::max(progress.estimate, frames));
         // A front end that went away must not stop the export: the write may fail.
-        if (write(progress.machineFd, line, static_cast<size_t>(length)) < 0) progress.machineFd = -1;
+        if (!WriteToDescriptor(progress.machineFd, line, static_cast<size_t>(length))) progress.machineFd = -1;
     }
     if (!progress.out) return;
     const std::string text = FormatProgressLine(frames, progress.estimate, now - progress.startSeconds);

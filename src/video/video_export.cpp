@@ -1,9 +1,6 @@
 // video_export.cpp -- RunVideoExport: the replay, the frames and the file.
 #include "video/video_export.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <csignal>
@@ -22,6 +19,8 @@
 #include "records/high_scores.h"
 #include "records/replay_file.h"
 #include "records/replay_log.h"
+#include "screens/game_session.h"
+#include "platform/child_process.h"
 #include "frame/frame_pump.h"
 #include "frame/shutdown.h"
 
@@ -119,26 +118,15 @@ uint32_t countedFrames = 0;
 // process, so that nothing of that run touches the state this one exports
 // from. 0 when the count failed.
 uint32_t CountFramesAhead() {
-    int fds[2];
-    if (pipe(fds) != 0) return 0;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
+    return NumberFromProcessCopy([] {
         CloseGameTrace();
         drawingSkipped = true;
         PumpHooks hooks = CurrentPumpHooks();
         hooks.framePresented = [] { ++countedFrames; };
         SetPumpHooks(hooks);
-        RunGame();
-        (void)!write(fds[1], &countedFrames, sizeof countedFrames);
-        _exit(0);
-    }
-    close(fds[1]);
-    uint32_t frames = 0;
-    if (child < 0 || read(fds[0], &frames, sizeof frames) != sizeof frames) frames = 0;
-    close(fds[0]);
-    if (child > 0) waitpid(child, nullptr, 0);
-    return frames;
+        PlayGame();
+        return countedFrames;
+    });
 }
 
 }  // namespace
@@ -185,13 +173,13 @@ void RunVideoExport(const ExportRequest& request) {
     SetPumpHooks(hooks);
 
     run.progress.out = request.quiet ? nullptr : stderr;
-    run.progress.terminal = isatty(STDERR_FILENO) == 1;
+    run.progress.terminal = IsStderrTerminal();
     run.progress.machineFd = request.progressFd;
     // Without a count, the game runs at least to the replay's last change of buttons.
     run.progress.estimate = framesAhead ? framesAhead : ReplayLastChangeFrame() + 60;
     if (request.frameLimitSet) run.progress.estimate = std::max<uint32_t>(request.frameLimit, 1);
     run.progress.startSeconds = ProgressClockSeconds();
 
-    RunGame();
+    PlayGame();
     CompleteExport();
 }

@@ -48,6 +48,7 @@ bool SetUpBusyFrame(int shots) {
         BuildSineTable();
         displayOpen = true;
     }
+    BeginGame();
     LoadGameResources();
     if (!gameImages.shot[0] || !gameImages.boss) return false;
     gameRun.stageLetter = 'l';

@@ -23,7 +23,7 @@ struct GameFixture : testing::Test {
     void SetUp() override {
         BuildSineTable();
         gameSeed = 4242;
-        WriteMasked(highScores.current.score, 0);
+        BeginGame();
         LoadGameResources();
     }
     void TearDown() override { UnloadGameResources(); }
@@ -49,7 +49,7 @@ struct GameFixture : testing::Test {
     }
     static int32_t DestroyCount() { return ReadMaskedSigned(gameRun.destroyCount); }
     static int32_t Lives() { return ReadMaskedSigned(gameRun.lives); }
-    static uint32_t Score() { return ReadMasked(highScores.current.score); }
+    static uint32_t Score() { return ReadMasked(gameRun.score); }
     // One game frame without the pump: timeline, actors, ship.
     static void Frame() {
         StageStep();

@@ -39,6 +39,7 @@
 #include "play/autopilot.h"
 #include "play/background.h"
 #include "play/game_run.h"
+#include "screens/game_session.h"
 #include "options/options.h"
 #include "paths/game_paths.h"
 #include "platform/clock.h"
@@ -242,7 +243,7 @@ int RunStage(const char* root, char letter) {
     SetPumpHooks(hooks);
     autopilotOn = true;
     gameStartStage = static_cast<uint8_t>(letter);
-    RunGame();
+    PlayGame();
     std::fprintf(stderr, "art_probe: the game ended before frame %u\n", probe.to);
     Report();
     return 0;

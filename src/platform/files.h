@@ -1,0 +1,26 @@
+// files.h -- what the operating system says about files and folders, for the
+// layers above that keep records, find their folders or start from one.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <system_error>
+
+// Anything at all is at `path` (a file, a folder, a device).
+bool PathExists(const std::string& path);
+// The size of the regular file at `path`; -1 when there is none.
+int64_t RegularFileSize(const std::string& path);
+// Removes the file at `path`; false when it could not (it may have gone already).
+bool RemoveFile(const std::string& path);
+// Makes the folder `path` (its parent must exist), private to the user; true
+// when it exists afterwards, else `error` says why.
+bool MakePrivateFolder(const std::string& path, std::error_code& error);
+// The folder at `path` can be written to by this process.
+bool IsWritableFolder(const std::string& path);
+// Makes `path` the working folder.
+bool ChangeFolder(const std::string& path);
+// The user's home folder from the account database; empty when it has none.
+std::string AccountHomeFolder();
+// What a shell command prints; empty when it prints nothing or cannot run.
+std::string CommandOutput(const char* command);
+// The running program's own file; empty when the system does not say.
+std::string RunningProgramPath();
