@@ -12,12 +12,12 @@
 #include <ctime>
 #include <vector>
 
+#include "frame/frame_pump.h"
+#include "platform/draw.h"
 #include "play/actor_list.h"
-#include "play/ship.h"
 #include "play/background.h"
 #include "play/game_run.h"
-#include "platform/draw.h"
-#include "frame/frame_pump.h"
+#include "play/ship.h"
 #include "support/busy_frame.h"
 
 namespace {

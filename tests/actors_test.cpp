@@ -5,11 +5,11 @@
 #include <cmath>
 #include <string>
 
+#include "frame/input.h"
+#include "frame/transition.h"
 #include "play/boss.h"
 #include "play/effects.h"
 #include "play/stars.h"
-#include "frame/input.h"
-#include "frame/transition.h"
 #include "support/game_fixture.h"
 
 namespace {

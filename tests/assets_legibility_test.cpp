@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "frame/draw_helpers.h"
 #include "options/options.h"
 #include "platform/display.h"
 #include "platform/image.h"
 #include "screens/key_hint.h"
-#include "frame/draw_helpers.h"
 #include "support/temp_cwd.h"
 
 namespace {

@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "play/autopilot.h"
-#include "platform/kit_random.h"
 #include "app/command_line.h"
 #include "frame/input.h"
+#include "platform/kit_random.h"
+#include "play/autopilot.h"
 #include "support/game_fixture.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // command_line_test.cpp -- options, capture lists and input scripts.
 #include <gtest/gtest.h>
 
+#include "app/command_line.h"
 #include "export/export_formats.h"
 #include "platform/input_devices.h"
-#include "app/command_line.h"
 
 namespace {
 

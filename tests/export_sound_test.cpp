@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include "video/video_export.h"
+#include "app/startup.h"
+#include "frame/frame_pump.h"
 #include "platform/clock.h"
 #include "platform/input_devices.h"
 #include "platform/sound.h"
 #include "records/replay_log.h"
-#include "frame/frame_pump.h"
-#include "app/startup.h"
 #include "support/ogg_fixture.h"
+#include "video/video_export.h"
 
 namespace {
 

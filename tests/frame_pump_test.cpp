@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <new>
 
-#include "play/actor_list.h"
-#include "platform/clock.h"
-#include "platform/input_devices.h"
-#include "records/replay_log.h"
 #include "frame/frame_pump.h"
 #include "frame/input.h"
+#include "platform/clock.h"
+#include "platform/input_devices.h"
+#include "play/actor_list.h"
+#include "records/replay_log.h"
 #include "support/busy_frame.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <filesystem>
 
+#include "frame/frame_pump.h"
 #include "platform/clock.h"
 #include "records/high_scores.h"
 #include "records/protected_file.h"
 #include "records/replay_log.h"
 #include "screens/game_session.h"
-#include "frame/frame_pump.h"
 #include "support/temp_cwd.h"
 
 namespace {

@@ -5,12 +5,12 @@
 
 #include <filesystem>
 
-#include "play/effects.h"
-#include "play/background.h"
-#include "play/hud.h"
+#include "frame/draw_helpers.h"
 #include "platform/display.h"
 #include "platform/draw.h"
-#include "frame/draw_helpers.h"
+#include "play/background.h"
+#include "play/effects.h"
+#include "play/hud.h"
 #include "support/game_fixture.h"
 
 namespace {

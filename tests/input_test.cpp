@@ -1,10 +1,10 @@
 // input_test.cpp -- press states, cancelling directions, replay feeding and logging.
 #include <gtest/gtest.h>
 
-#include "platform/input_devices.h"
-#include "records/replay_log.h"
 #include "frame/frame_pump.h"
 #include "frame/input.h"
+#include "platform/input_devices.h"
+#include "records/replay_log.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 # The order is the README's layout table: its src/ rows run from the top layer
 # down to the ground. A quoted include of another folder must name one further
 # down; only src/platform/ may include SDL or the operating system's headers.
-# Each failure names the file and line. Without arguments the script also
-# checks itself: a copy of the tree with an upward include and a system header
-# planted in it must fail, naming both.
+# Each failure names the file and line. The script then checks itself: a
+# copy of the tree with an upward include and a system header planted in it
+# must fail, naming both.
 #
-# Usage: tests/layers.sh [ROOT]   (ROOT holds README.md and src/; default: this tree)
+# Usage: tests/layers.sh [BUILD]   (CTest passes its build folder, which this check does not need)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-root=${1:-$(dirname "$here")}
+root=$(dirname "$here")
 
 check_tree() {
     local root=$1 status=0
@@ -78,7 +78,5 @@ self_test() {
 }
 
 check_tree "$root" || exit 1
-if [ $# -eq 0 ]; then
-    self_test || exit 1
-fi
+self_test || exit 1
 echo "layers: every include of src/ points down"

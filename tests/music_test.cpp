@@ -5,8 +5,8 @@
 
 #include <climits>
 
-#include "platform/sound.h"
 #include "frame/music.h"
+#include "platform/sound.h"
 #include "support/ogg_fixture.h"
 
 namespace {

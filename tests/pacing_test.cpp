@@ -1,8 +1,8 @@
 // pacing_test.cpp -- the 32 ms frame pace on the virtual clock.
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
 #include "frame/frame_pump.h"
+#include "platform/clock.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <string>
 
+#include "frame/transition.h"
 #include "play/boss.h"
 #include "play/effects.h"
 #include "play/stage_progress.h"
-#include "frame/transition.h"
 #include "support/game_fixture.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // Second answers, X to cancel, and the file written only on finishing.
 #include <sys/stat.h>
 
+#include "records/joypad_settings.h"
 #include "records/protected_file.h"
 #include "screens/config_screen.h"
-#include "records/joypad_settings.h"
 #include "screens_fixture.h"
 
 namespace {

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "frame/frame_pump.h"
+#include "frame/input.h"
+#include "frame/music.h"
+#include "frame/transition.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/image.h"
@@ -24,10 +28,6 @@
 #include "screens/menu_cursor.h"
 #include "screens/screen_loop.h"
 #include "screens/system_assets.h"
-#include "frame/frame_pump.h"
-#include "frame/input.h"
-#include "frame/music.h"
-#include "frame/transition.h"
 #include "support/ogg_fixture.h"
 #include "support/temp_cwd.h"
 

@@ -5,11 +5,11 @@
 // make way for a long name and stand where they always stood otherwise.
 #include <filesystem>
 
+#include "frame/draw_helpers.h"
 #include "options/options.h"
 #include "screens/key_hint.h"
 #include "screens/title_screen.h"
 #include "screens_fixture.h"
-#include "frame/draw_helpers.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <thread>
 
-#include "screens/screen_loop.h"
 #include "app/startup.h"
+#include "screens/screen_loop.h"
 
 namespace {
 

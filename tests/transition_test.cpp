@@ -1,10 +1,10 @@
 // transition_test.cpp -- the fade and closing-bars overlays as they land on the screen.
 #include <gtest/gtest.h>
 
-#include "platform/display.h"
-#include "platform/draw.h"
 #include "frame/frame_pump.h"
 #include "frame/transition.h"
+#include "platform/display.h"
+#include "platform/draw.h"
 
 namespace {
 

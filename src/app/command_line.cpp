@@ -43,6 +43,134 @@ bool IsCaptureFrame(const CommandLine& commandLine, uint32_t frame) {
     return false;
 }
 
+namespace {
+
+// One option: a flag sets a member, a text is kept as it is, and the others
+// are read (and checked) by their own reader; --export-video takes two values.
+struct OptionRule {
+    const char* name;
+    const char* alias = nullptr;
+    bool CommandLine::*flag = nullptr;
+    std::string CommandLine::*text = nullptr;
+    bool (*read)(const std::string& value, CommandLine& out, std::string& error) = nullptr;
+    bool (*pair)(const std::string& first, const std::string& second, CommandLine& out, std::string& error) = nullptr;
+    const char* pairNeeds = nullptr;
+};
+
+bool ReadScale(const std::string& text, CommandLine& out, std::string& error) {
+    uint64_t number = 0;
+    if (text != "auto" && (!ParseUnsigned(text, 8, number) || number < 1)) {
+        error = "--scale wants auto or a whole number from 1 to 8, not '" + text + "'";
+        return false;
+    }
+    out.scale = static_cast<int>(number);
+    out.scaleSet = true;
+    return true;
+}
+
+bool ReadCaptures(const std::string& text, CommandLine& out, std::string& error) {
+    if (ParseFrameList(text, out.captures)) return true;
+    error = "--capture wants frames like 10,20,100-120, not '" + text + "'";
+    return false;
+}
+
+bool ReadFrameLimit(const std::string& text, CommandLine& out, std::string& error) {
+    uint64_t number = 0;
+    if (!ParseUnsigned(text, 0xffffffffu, number)) {
+        error = "--frames wants a frame count, not '" + text + "'";
+        return false;
+    }
+    out.frameLimitSet = true;
+    out.frameLimit = static_cast<uint32_t>(number);
+    return true;
+}
+
+bool ReadClock(const std::string& text, CommandLine& out, std::string& error) {
+    uint64_t number = 0;
+    if (!ParseUnsigned(text, 0xffffffffffull, number)) {
+        error = "--clock wants seconds since 1970, not '" + text + "'";
+        return false;
+    }
+    out.clockSet = true;
+    out.clockSeconds = static_cast<int64_t>(number);
+    return true;
+}
+
+bool ReadVideoScale(const std::string& text, CommandLine& out, std::string& error) {
+    uint64_t number = 0;
+    if (!ParseUnsigned(text, 4, number) || number < 1) {
+        error = "--video-scale wants a whole number from 1 to 4, not '" + text + "'";
+        return false;
+    }
+    out.videoScale = static_cast<int>(number);
+    return true;
+}
+
+bool ReadProgressFd(const std::string& text, CommandLine& out, std::string& error) {
+    uint64_t number = 0;
+    if (!ParseUnsigned(text, 1 << 20, number) || number < 3) {
+        error = "--progress-fd wants an open file descriptor from 3 up, not '" + text + "'";
+        return false;
+    }
+    out.progressFd = static_cast<int>(number);
+    return true;
+}
+
+bool ReadStartStage(const std::string& text, CommandLine& out, std::string& error) {
+    if (text.size() != 1 || std::string("sanbcdefghil").find(text[0]) == std::string::npos) {
+        error = "--start-stage wants a stage letter (s a n b c d e f g h i l), not '" + text + "'";
+        return false;
+    }
+    out.startStage = text[0];
+    return true;
+}
+
+bool ReadExport(const std::string& replay, const std::string& outFile, CommandLine& out, std::string& error) {
+    if (replay.empty() || outFile.empty()) {
+        error = "--export-video needs a replay and an output file";
+        return false;
+    }
+    out.exportReplay = replay;
+    out.exportOut = outFile;
+    return true;
+}
+
+const OptionRule kOptions[] = {
+    {.name = "--help", .alias = "-h", .flag = &CommandLine::help},
+    {.name = "--version", .flag = &CommandLine::version},
+    {.name = "--headless", .flag = &CommandLine::headless},
+    {.name = "--window", .flag = &CommandLine::windowed},
+    {.name = "--fullscreen", .flag = &CommandLine::fullscreen},
+    {.name = "--scale", .read = ReadScale},
+    {.name = "--input", .text = &CommandLine::inputScript},
+    {.name = "--capture", .read = ReadCaptures},
+    {.name = "--capture-dir", .text = &CommandLine::captureDir},
+    {.name = "--frames", .read = ReadFrameLimit},
+    {.name = "--clock", .read = ReadClock},
+    {.name = "--root", .text = &CommandLine::root},
+    {.name = "--save-dir", .text = &CommandLine::saveDir},
+    {.name = "--game", .flag = &CommandLine::gameOnly},
+    {.name = "--trace", .text = &CommandLine::traceFile},
+    {.name = "--replay", .text = &CommandLine::replayFile},
+    {.name = "--autopilot", .flag = &CommandLine::autopilot},
+    {.name = "--stats", .flag = &CommandLine::stats},
+    {.name = "--no-draw", .flag = &CommandLine::noDraw},
+    {.name = "--export-video", .pair = ReadExport, .pairNeeds = "a replay and an output file"},
+    {.name = "--video-scale", .read = ReadVideoScale},
+    {.name = "--replay-sign", .flag = &CommandLine::replaySign},
+    {.name = "--quiet", .flag = &CommandLine::quiet},
+    {.name = "--progress-fd", .read = ReadProgressFd},
+    {.name = "--start-stage", .read = ReadStartStage},
+};
+
+const OptionRule* FindOption(const std::string& option) {
+    for (const OptionRule& rule : kOptions)
+        if (option == rule.name || (rule.alias && option == rule.alias)) return &rule;
+    return nullptr;
+}
+
+}  // namespace
+
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error,
                       CommandLineOf program) {
     out = CommandLine{};
@@ -59,116 +187,26 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
             optionsEnded = true;
             continue;
         }
-        auto value = [&](std::string& text) {
-            if (i + 1 >= argc) {
-                error = option + " needs a value";
-                return false;
-            }
-            text = argv[++i];
-            return true;
-        };
-        std::string text;
-        uint64_t number = 0;
-        if (option == "--help" || option == "-h") {
-            out.help = true;
-        } else if (option == "--version") {
-            out.version = true;
-        } else if (option == "--headless") {
-            out.headless = true;
-        } else if (option == "--window") {
-            out.windowed = true;
-        } else if (option == "--fullscreen") {
-            out.fullscreen = true;
-        } else if (option == "--scale") {
-            if (!value(text)) return false;
-            if (text == "auto") {
-                number = 0;
-            } else if (!ParseUnsigned(text, 8, number) || number < 1) {
-                error = "--scale wants auto or a whole number from 1 to 8, not '" + text + "'";
-                return false;
-            }
-            out.scale = static_cast<int>(number);
-            out.scaleSet = true;
-        } else if (option == "--input") {
-            if (!value(out.inputScript)) return false;
-        } else if (option == "--capture") {
-            if (!value(text)) return false;
-            if (!ParseFrameList(text, out.captures)) {
-                error = "--capture wants frames like 10,20,100-120, not '" + text + "'";
-                return false;
-            }
-        } else if (option == "--capture-dir") {
-            if (!value(out.captureDir)) return false;
-        } else if (option == "--frames") {
-            if (!value(text)) return false;
-            if (!ParseUnsigned(text, 0xffffffffu, number)) {
-                error = "--frames wants a frame count, not '" + text + "'";
-                return false;
-            }
-            out.frameLimitSet = true;
-            out.frameLimit = static_cast<uint32_t>(number);
-        } else if (option == "--clock") {
-            if (!value(text)) return false;
-            if (!ParseUnsigned(text, 0xffffffffffull, number)) {
-                error = "--clock wants seconds since 1970, not '" + text + "'";
-                return false;
-            }
-            out.clockSet = true;
-            out.clockSeconds = static_cast<int64_t>(number);
-        } else if (option == "--root") {
-            if (!value(out.root)) return false;
-        } else if (option == "--save-dir") {
-            if (!value(out.saveDir)) return false;
-        } else if (option == "--game") {
-            out.gameOnly = true;
-        } else if (option == "--trace") {
-            if (!value(out.traceFile)) return false;
-        } else if (option == "--replay") {
-            if (!value(out.replayFile)) return false;
-        } else if (option == "--autopilot") {
-            out.autopilot = true;
-        } else if (option == "--stats") {
-            out.stats = true;
-        } else if (option == "--no-draw") {
-            out.noDraw = true;
-        } else if (option == "--export-video") {
-            if (i + 2 >= argc) {
-                error = "--export-video needs a replay and an output file";
-                return false;
-            }
-            out.exportReplay = argv[++i];
-            out.exportOut = argv[++i];
-            if (out.exportReplay.empty() || out.exportOut.empty()) {
-                error = "--export-video needs a replay and an output file";
-                return false;
-            }
-        } else if (option == "--video-scale") {
-            if (!value(text)) return false;
-            if (!ParseUnsigned(text, 4, number) || number < 1) {
-                error = "--video-scale wants a whole number from 1 to 4, not '" + text + "'";
-                return false;
-            }
-            out.videoScale = static_cast<int>(number);
-        } else if (option == "--replay-sign") {
-            out.replaySign = true;
-        } else if (option == "--quiet") {
-            out.quiet = true;
-        } else if (option == "--progress-fd") {
-            if (!value(text)) return false;
-            if (!ParseUnsigned(text, 1 << 20, number) || number < 3) {
-                error = "--progress-fd wants an open file descriptor from 3 up, not '" + text + "'";
-                return false;
-            }
-            out.progressFd = static_cast<int>(number);
-        } else if (option == "--start-stage") {
-            if (!value(text)) return false;
-            if (text.size() != 1 || std::string("sanbcdefghil").find(text[0]) == std::string::npos) {
-                error = "--start-stage wants a stage letter (s a n b c d e f g h i l), not '" + text + "'";
-                return false;
-            }
-            out.startStage = text[0];
-        } else {
+        const OptionRule* rule = FindOption(option);
+        if (!rule) {
             error = "unknown option '" + option + "' (try --help)";
+            return false;
+        }
+        if (rule->flag) {
+            out.*rule->flag = true;
+            continue;
+        }
+        const int count = rule->pair ? 2 : 1;
+        if (i + count >= argc) {
+            error = rule->pair ? option + " needs " + rule->pairNeeds : option + " needs a value";
+            return false;
+        }
+        const std::string text = argv[++i];
+        if (rule->text) {
+            out.*rule->text = text;
+        } else if (rule->pair) {
+            if (!rule->pair(text, argv[++i], out, error)) return false;
+        } else if (!rule->read(text, out, error)) {
             return false;
         }
     }

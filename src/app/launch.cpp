@@ -8,19 +8,19 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/startup.h"
 #include "build_settings.h"
 #include "export/export_job.h"
-#include "play/game_trace.h"
+#include "frame/frame_pump.h"
+#include "frame/run_stats.h"
+#include "frame/shutdown.h"
 #include "options/options.h"
 #include "paths/game_paths.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
 #include "platform/files.h"
 #include "platform/input_devices.h"
-#include "frame/frame_pump.h"
-#include "frame/run_stats.h"
-#include "frame/shutdown.h"
-#include "app/startup.h"
+#include "play/game_trace.h"
 
 namespace fs = std::filesystem;
 

@@ -2,8 +2,8 @@
 // game's programs: zorvatto, and zorvatto-export, which holds the video
 // libraries and plays replays into files.
 #pragma once
-#include "export/export_request.h"
 #include "app/command_line.h"
+#include "export/export_request.h"
 
 struct Launcher {
     CommandLineOf program = CommandLineOf::Game;

@@ -3,11 +3,11 @@
 
 #include <cstdio>
 
-#include "build_settings.h"
-#include "play/game_math.h"
 #include "archive/byte_order.h"
-#include "play/autopilot.h"
-#include "play/game_run.h"
+#include "build_settings.h"
+#include "frame/frame_pump.h"
+#include "frame/input.h"
+#include "frame/shutdown.h"
 #include "paths/game_paths.h"
 #include "platform/display.h"
 #include "platform/display_probe.h"
@@ -15,13 +15,17 @@
 #include "platform/input_devices.h"
 #include "platform/resource_file.h"
 #include "platform/sound.h"
+#include "play/autopilot.h"
+#include "play/game_math.h"
+#include "play/game_run.h"
 #include "records/high_scores.h"
+#include "records/joypad_settings.h"
 #include "records/replay_file.h"
 #include "records/replay_log.h"
 #include "screens/config_screen.h"
-#include "screens/game_session.h"
 #include "screens/explanatory_pages.h"
 #include "screens/fps_display.h"
+#include "screens/game_session.h"
 #include "screens/logo_splash.h"
 #include "screens/music_room.h"
 #include "screens/options_screen.h"
@@ -29,12 +33,8 @@
 #include "screens/replay_browser.h"
 #include "screens/replay_sign.h"
 #include "screens/screen_loop.h"
-#include "records/joypad_settings.h"
 #include "screens/system_assets.h"
 #include "screens/title_screen.h"
-#include "frame/frame_pump.h"
-#include "frame/input.h"
-#include "frame/shutdown.h"
 
 namespace {
 

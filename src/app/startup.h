@@ -2,8 +2,8 @@
 #pragma once
 #include <string>
 
-#include "export/export_request.h"
 #include "app/command_line.h"
+#include "export/export_request.h"
 
 // How the kit is set up for this run, from the command line.
 struct StartSettings {

@@ -3,15 +3,15 @@
 
 #include <cstdio>
 
-#include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/input_devices.h"
-#include "platform/sound.h"
 #include "frame/input.h"
 #include "frame/music.h"
 #include "frame/run_stats.h"
 #include "frame/shutdown.h"
 #include "frame/transition.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/input_devices.h"
+#include "platform/sound.h"
 
 uint32_t frameCounter = 0;
 uint8_t returnToTitle = 0;

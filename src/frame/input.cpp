@@ -1,8 +1,8 @@
 // input.cpp -- the input step: devices or replay into press states, and the replay log.
 #include "frame/input.h"
 
-#include "platform/input_devices.h"
 #include "frame/frame_pump.h"
+#include "platform/input_devices.h"
 
 uint8_t pressState[kButtonCount] = {};
 int32_t joypadBits[kButtonCount] = {0, 1, 2, 3, 4, 5};

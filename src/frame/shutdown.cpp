@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "frame/music.h"
 #include "platform/display.h"
 #include "platform/input_devices.h"
 #include "platform/instance_lock.h"
 #include "platform/resource_file.h"
 #include "platform/sound.h"
-#include "frame/music.h"
 
 std::string programName = "zorvatto";
 

@@ -23,16 +23,16 @@
 #include <utility>
 #include <vector>
 
+#include "frame/frame_pump.h"
 #include "play/actor_list.h"
 #include "play/actor_states.h"
 #include "play/boss.h"
 #include "play/effects.h"
 #include "play/game_math.h"
-#include "play/ship.h"
-#include "play/stars.h"
 #include "play/game_run.h"
+#include "play/ship.h"
 #include "play/stage_script.h"
-#include "frame/frame_pump.h"
+#include "play/stars.h"
 
 bool autopilotOn = false;
 

@@ -1,10 +1,10 @@
 // background.cpp -- SelectBackground, DrawBackground and the three styles.
 #include "play/background.h"
 
-#include "play/game_run.h"
 #include "frame/draw_helpers.h"
 #include "frame/frame_pump.h"
 #include "frame/music.h"
+#include "play/game_run.h"
 
 BackgroundState background;
 

@@ -3,14 +3,14 @@
 
 #include <initializer_list>
 
+#include "frame/draw_helpers.h"
+#include "frame/transition.h"
+#include "play/game_assets.h"
 #include "play/game_math.h"
+#include "play/game_run.h"
 #include "play/ship.h"
 #include "play/spawn.h"
 #include "play/stars.h"
-#include "play/game_assets.h"
-#include "play/game_run.h"
-#include "frame/draw_helpers.h"
-#include "frame/transition.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // effects.cpp -- FragmentBehaviour, PopupBehaviour and BannerBehaviour.
 #include "play/effects.h"
 
-#include "play/game_math.h"
-#include "play/game_assets.h"
-#include "play/game_run.h"
 #include "frame/draw_helpers.h"
 #include "frame/frame_pump.h"
+#include "play/game_assets.h"
+#include "play/game_math.h"
+#include "play/game_run.h"
 
 namespace {
 

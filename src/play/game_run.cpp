@@ -1,17 +1,17 @@
 // game_run.cpp -- RunGame and the set-up and release of a game.
 #include "play/game_run.h"
 
-#include "play/actor_list.h"
-#include "play/game_math.h"
-#include "play/ship.h"
-#include "play/background.h"
-#include "play/game_assets.h"
-#include "play/game_trace.h"
-#include "play/hud.h"
-#include "play/stage_progress.h"
-#include "play/stage_script.h"
 #include "frame/frame_pump.h"
 #include "frame/transition.h"
+#include "play/actor_list.h"
+#include "play/background.h"
+#include "play/game_assets.h"
+#include "play/game_math.h"
+#include "play/game_trace.h"
+#include "play/hud.h"
+#include "play/ship.h"
+#include "play/stage_progress.h"
+#include "play/stage_script.h"
 
 GameRun gameRun;
 uint32_t gameFramesPlayed = 0;

@@ -3,11 +3,11 @@
 
 #include <cstdio>
 
+#include "frame/frame_pump.h"
 #include "play/actor_list.h"
 #include "play/game_math.h"
-#include "play/ship.h"
 #include "play/game_run.h"
-#include "frame/frame_pump.h"
+#include "play/ship.h"
 
 namespace {
 FILE* trace = nullptr;

@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
+#include "frame/draw_helpers.h"
 #include "play/game_assets.h"
 #include "play/game_run.h"
-#include "frame/draw_helpers.h"
 
 void DrawHud() {
     DrawColourBox(0, 0, 640, 40, 210, 250, 200, 255, true);

@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "play/game_math.h"
-#include "play/spawn.h"
-#include "play/game_assets.h"
-#include "play/game_run.h"
-#include "platform/kit_random.h"
 #include "frame/draw_helpers.h"
 #include "frame/input.h"
 #include "frame/music.h"
 #include "frame/transition.h"
+#include "platform/kit_random.h"
+#include "play/game_assets.h"
+#include "play/game_math.h"
+#include "play/game_run.h"
+#include "play/spawn.h"
 
 float shipX = 80.0f;
 float shipY = 240.0f;

@@ -4,17 +4,17 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "frame/frame_pump.h"
+#include "platform/kit_random.h"
 #include "play/actor_list.h"
 #include "play/actor_states.h"
 #include "play/boss.h"
 #include "play/effects.h"
+#include "play/game_assets.h"
 #include "play/game_math.h"
+#include "play/game_run.h"
 #include "play/ship.h"
 #include "play/stars.h"
-#include "play/game_assets.h"
-#include "play/game_run.h"
-#include "platform/kit_random.h"
-#include "frame/frame_pump.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // stage_progress.cpp -- StageStep, AdvanceStage and JumpStage.
 #include "play/stage_progress.h"
 
+#include "frame/transition.h"
 #include "play/game_assets.h"
 #include "play/game_run.h"
 #include "play/stage_script.h"
-#include "frame/transition.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "play/spawn.h"
 #include "play/background.h"
+#include "play/spawn.h"
 
 StageScript* stageScript = nullptr;
 

@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "play/blob_list.h"
 #include "platform/resource_file.h"
+#include "play/blob_list.h"
 
 constexpr int kMaxEventArguments = 32;
 constexpr size_t kTokenBufferSize = 32;  // tokens hold at most 31 bytes

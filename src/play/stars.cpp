@@ -3,12 +3,12 @@
 
 #include <initializer_list>
 
+#include "frame/draw_helpers.h"
+#include "play/game_assets.h"
 #include "play/game_math.h"
+#include "play/game_run.h"
 #include "play/ship.h"
 #include "play/spawn.h"
-#include "play/game_assets.h"
-#include "play/game_run.h"
-#include "frame/draw_helpers.h"
 
 namespace {
 

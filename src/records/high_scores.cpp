@@ -6,11 +6,11 @@
 #include <ctime>
 
 #include "archive/byte_order.h"
+#include "frame/shutdown.h"
 #include "paths/game_paths.h"
 #include "platform/files.h"
 #include "records/protected_file.h"
 #include "records/replay_log.h"
-#include "frame/shutdown.h"
 
 HighScoreTable highScores;
 

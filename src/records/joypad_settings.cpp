@@ -7,10 +7,10 @@
 #include <string>
 
 #include "archive/byte_order.h"
+#include "frame/input.h"
 #include "paths/game_paths.h"
 #include "platform/files.h"
 #include "records/protected_file.h"
-#include "frame/input.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "archive/byte_order.h"
 #include "build_settings.h"
+#include "frame/shutdown.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/kit_random.h"
-#include "frame/shutdown.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string>
 
-#include "play/game_run.h"
+#include "frame/frame_pump.h"
 #include "platform/files.h"
+#include "play/game_run.h"
 #include "records/protected_file.h"
 #include "records/replay_log.h"
-#include "frame/frame_pump.h"
 
 bool LoadReplayFile(const char* path, std::string& error) {
     const int64_t size = RegularFileSize(path);

@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "play/blob_list.h"
-#include "play/game_math.h"
 #include "archive/byte_order.h"
-#include "play/game_run.h"
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "paths/game_paths.h"
-#include "platform/kit_random.h"
-#include "records/high_scores.h"
-#include "records/protected_file.h"
 #include "frame/frame_pump.h"
 #include "frame/input.h"
 #include "frame/shutdown.h"
+#include "paths/game_paths.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/kit_random.h"
+#include "play/blob_list.h"
+#include "play/game_math.h"
+#include "play/game_run.h"
+#include "records/high_scores.h"
+#include "records/protected_file.h"
 
 ReplayLogState replayLog;
 

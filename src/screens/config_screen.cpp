@@ -4,12 +4,12 @@
 // both answers have been given.
 #include "screens/config_screen.h"
 
+#include "frame/draw_helpers.h"
 #include "platform/input_devices.h"
+#include "records/joypad_settings.h"
 #include "screens/key_hint.h"
 #include "screens/screen_loop.h"
-#include "records/joypad_settings.h"
 #include "screens/system_assets.h"
-#include "frame/draw_helpers.h"
 
 namespace {
 

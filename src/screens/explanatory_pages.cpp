@@ -4,11 +4,11 @@
 // music of its own (the title music is fading out meanwhile).
 #include "screens/explanatory_pages.h"
 
+#include "frame/draw_helpers.h"
+#include "frame/input.h"
 #include "screens/key_hint.h"
 #include "screens/screen_loop.h"
 #include "screens/system_assets.h"
-#include "frame/draw_helpers.h"
-#include "frame/input.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "export/export_job.h"
+#include "frame/input.h"
 #include "paths/game_paths.h"
 #include "records/high_scores.h"
 #include "screens/key_hint.h"
 #include "screens/lettering.h"
 #include "screens/system_assets.h"
-#include "frame/input.h"
 
 namespace fs = std::filesystem;
 

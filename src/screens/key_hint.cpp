@@ -7,10 +7,10 @@
 #include <cmath>
 #include <string>
 
+#include "frame/draw_helpers.h"
 #include "options/options.h"
 #include "platform/input_devices.h"
 #include "platform/resource_file.h"
-#include "frame/draw_helpers.h"
 
 static_assert(int{kHintActionCount} == int{kActionCount} && int{kHintShot} == int{kActionShot} &&
                   int{kHintSecond} == int{kActionSecond} && int{kHintPause} == int{kActionPause},

@@ -3,9 +3,9 @@
 // a jingle. Owns its sheet, four cells and the jingle for the time it runs.
 #include "screens/logo_splash.h"
 
+#include "frame/draw_helpers.h"
 #include "platform/sound.h"
 #include "screens/screen_loop.h"
-#include "frame/draw_helpers.h"
 
 namespace {
 

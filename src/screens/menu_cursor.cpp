@@ -1,8 +1,8 @@
 // menu_cursor.cpp -- StepMenuCursor.
 #include "screens/menu_cursor.h"
 
-#include "screens/system_assets.h"
 #include "frame/input.h"
+#include "screens/system_assets.h"
 
 MenuCursor menuCursor;
 

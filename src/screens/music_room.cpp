@@ -7,14 +7,14 @@
 
 #include <algorithm>
 
-#include "play/stage_script.h"
-#include "platform/sound.h"
-#include "screens/level_meters.h"
-#include "screens/screen_loop.h"
-#include "screens/system_assets.h"
 #include "frame/draw_helpers.h"
 #include "frame/input.h"
 #include "frame/music.h"
+#include "platform/sound.h"
+#include "play/stage_script.h"
+#include "screens/level_meters.h"
+#include "screens/screen_loop.h"
+#include "screens/system_assets.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "frame/draw_helpers.h"
+#include "frame/input.h"
 #include "options/options.h"
 #include "platform/display.h"
 #include "platform/input_devices.h"
 #include "screens/lettering.h"
 #include "screens/screen_loop.h"
 #include "screens/system_assets.h"
-#include "frame/draw_helpers.h"
-#include "frame/input.h"
 
 namespace {
 

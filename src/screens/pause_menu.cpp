@@ -4,10 +4,10 @@
 // hold, and neither recording nor playback advances.
 #include "screens/pause_menu.h"
 
-#include "screens/screen_loop.h"
-#include "screens/system_assets.h"
 #include "frame/draw_helpers.h"
 #include "frame/input.h"
+#include "screens/screen_loop.h"
+#include "screens/system_assets.h"
 
 namespace {
 

@@ -3,18 +3,18 @@
 
 #include <cstdio>
 
-#include "play/game_run.h"
-#include "records/high_scores.h"
-#include "records/replay_log.h"
-#include "screens/game_session.h"
-#include "screens/export_panel.h"
-#include "screens/key_hint.h"
-#include "screens/menu_cursor.h"
-#include "screens/system_assets.h"
 #include "frame/draw_helpers.h"
 #include "frame/frame_pump.h"
 #include "frame/input.h"
 #include "frame/music.h"
+#include "play/game_run.h"
+#include "records/high_scores.h"
+#include "records/replay_log.h"
+#include "screens/export_panel.h"
+#include "screens/game_session.h"
+#include "screens/key_hint.h"
+#include "screens/menu_cursor.h"
+#include "screens/system_assets.h"
 
 void RunReplayBrowser() {
     ImageHandle sheet = LoadKeyedImage("data/res/score/score.png");

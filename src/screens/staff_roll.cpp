@@ -5,11 +5,11 @@
 // own sound, not the music player's.
 #include "screens/staff_roll.h"
 
-#include "play/stage_script.h"
-#include "platform/sound.h"
-#include "screens/screen_loop.h"
 #include "frame/draw_helpers.h"
 #include "frame/music.h"
+#include "platform/sound.h"
+#include "play/stage_script.h"
+#include "screens/screen_loop.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <iterator>
 
+#include "frame/draw_helpers.h"
+#include "frame/input.h"
+#include "frame/music.h"
 #include "screens/key_hint.h"
 #include "screens/menu_cursor.h"
 #include "screens/screen_loop.h"
 #include "screens/system_assets.h"
-#include "frame/draw_helpers.h"
-#include "frame/input.h"
-#include "frame/music.h"
 
 namespace {
 

@@ -9,20 +9,20 @@
 #include <cstring>
 #include <filesystem>
 
-#include "video/export_pipeline.h"
-#include "video/export_progress.h"
+#include "frame/frame_pump.h"
+#include "frame/shutdown.h"
+#include "platform/child_process.h"
+#include "platform/display.h"
+#include "platform/draw.h"
+#include "platform/sound.h"
 #include "play/game_run.h"
 #include "play/game_trace.h"
-#include "platform/draw.h"
-#include "platform/display.h"
-#include "platform/sound.h"
 #include "records/high_scores.h"
 #include "records/replay_file.h"
 #include "records/replay_log.h"
 #include "screens/game_session.h"
-#include "platform/child_process.h"
-#include "frame/frame_pump.h"
-#include "frame/shutdown.h"
+#include "video/export_pipeline.h"
+#include "video/export_progress.h"
 
 namespace {
 

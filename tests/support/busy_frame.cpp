@@ -5,22 +5,22 @@
 #include <string>
 #include <vector>
 
-#include "play/actor_list.h"
-#include "play/actor_states.h"
-#include "play/boss.h"
-#include "play/game_math.h"
-#include "play/ship.h"
-#include "play/spawn.h"
 #include "build_settings.h"
-#include "play/background.h"
-#include "play/game_assets.h"
-#include "play/game_run.h"
-#include "play/hud.h"
-#include "play/stage_progress.h"
+#include "frame/frame_pump.h"
 #include "platform/display.h"
 #include "platform/draw.h"
 #include "platform/resource_file.h"
-#include "frame/frame_pump.h"
+#include "play/actor_list.h"
+#include "play/actor_states.h"
+#include "play/background.h"
+#include "play/boss.h"
+#include "play/game_assets.h"
+#include "play/game_math.h"
+#include "play/game_run.h"
+#include "play/hud.h"
+#include "play/ship.h"
+#include "play/spawn.h"
+#include "play/stage_progress.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 #include <cstring>
 #include <vector>
 
+#include "frame/frame_pump.h"
 #include "play/actor_list.h"
 #include "play/actor_states.h"
 #include "play/game_math.h"
+#include "play/game_run.h"
 #include "play/ship.h"
 #include "play/spawn.h"
-#include "play/game_run.h"
 #include "play/stage_progress.h"
 #include "play/stage_script.h"
 #include "records/high_scores.h"
-#include "frame/frame_pump.h"
 #include "support/temp_cwd.h"
 
 struct GameFixture : testing::Test {

@@ -32,21 +32,21 @@
 #include <string>
 #include <vector>
 
-#include "play/actor_list.h"
-#include "play/actor_states.h"
-#include "play/effects.h"
-#include "play/stars.h"
-#include "play/autopilot.h"
-#include "play/background.h"
-#include "play/game_run.h"
-#include "screens/game_session.h"
+#include "app/startup.h"
+#include "frame/frame_pump.h"
 #include "options/options.h"
 #include "paths/game_paths.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/image.h"
-#include "frame/frame_pump.h"
-#include "app/startup.h"
+#include "play/actor_list.h"
+#include "play/actor_states.h"
+#include "play/autopilot.h"
+#include "play/background.h"
+#include "play/effects.h"
+#include "play/game_run.h"
+#include "play/stars.h"
+#include "screens/game_session.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/resource_file.h"
 #include "play/game_math.h"
 #include "play/stage_script.h"
-#include "platform/resource_file.h"
 
 namespace {
 
