@@ -8,6 +8,7 @@
 #include "platform/input_devices.h"
 #include "records/joypad_settings.h"
 #include "screens/key_hint.h"
+#include "screens/screen_images.h"
 #include "screens/screen_loop.h"
 #include "screens/system_assets.h"
 
@@ -19,8 +20,8 @@ constexpr int32_t kLastButtonBit = 15;
 constexpr uint32_t kButtonBitsMask = 0xfff0u;
 
 struct ConfigImages {
+    ImageList owned;  // every picture below
     ImageHandle background = nullptr;
-    ImageHandle sheet = nullptr;
     ImageHandle heading = nullptr;
     ImageHandle lines[2] = {};  // the Shot request, the Second request
     KeyHints help;              // two lines of help naming the Shot and Second keys
@@ -28,10 +29,7 @@ struct ConfigImages {
 
 void Release(ConfigImages& images) {
     ReleaseKeyHints(images.help);
-    for (ImageHandle& line : images.lines) ReleaseImage(line);
-    ReleaseImage(images.heading);
-    ReleaseImage(images.sheet);
-    ReleaseImage(images.background);
+    ReleaseImages(images.owned);
     images = {};
 }
 
@@ -99,10 +97,10 @@ Step RunSteps(const ConfigImages& images, Settings& chosen) {
 void RunConfigScreen() {
     activeScreen = ScreenId::Config;
     ConfigImages images;
-    images.background = LoadKeyedImage("data/res/config/back.jpg");
-    images.sheet = LoadKeyedImage("data/res/config/config.png");
-    images.heading = CutCell(images.sheet, 0, 0, 232, 45);
-    for (int i = 0; i < 2; ++i) images.lines[i] = CutCell(images.sheet, 0, 50 + 25 * i, 491, 23);
+    images.background = LoadKept(images.owned, "data/res/config/back.jpg");
+    ImageHandle sheet = LoadKept(images.owned, "data/res/config/config.png");
+    images.heading = CutKept(images.owned, sheet, 0, 0, 232, 45);
+    for (int i = 0; i < 2; ++i) images.lines[i] = CutKept(images.owned, sheet, 0, 50 + 25 * i, 491, 23);
     LoadKeyHints("data/res/config/confighints", images.help);
 
     // The working answers start from the defaults, whatever the settings are now.

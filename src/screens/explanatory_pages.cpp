@@ -7,21 +7,17 @@
 #include "frame/draw_helpers.h"
 #include "frame/input.h"
 #include "screens/key_hint.h"
+#include "screens/screen_images.h"
 #include "screens/screen_loop.h"
 #include "screens/system_assets.h"
 
 namespace {
 
 struct PageImages {
+    ImageList owned;  // the two pages below
     ImageHandle howTo = nullptr;
     ImageHandle purpose = nullptr;
 };
-
-void Release(PageImages& pages) {
-    ReleaseImage(pages.howTo);
-    ReleaseImage(pages.purpose);
-    pages = {};
-}
 
 // Ten steps from black to full brightness: 0, 25, 51, ... 229.
 int StepLevel(int32_t i) { return static_cast<int>(25.5 * i); }
@@ -62,12 +58,12 @@ void RunExplanatoryPages() {
     // The controls' caps, the beam's words and the footers name keys.
     KeyHints hints;
     LoadKeyHints("data/res/title/pagehints", hints);
-    pages.howTo = PictureWithKeyHints(
-        howTo, hints, {"howto.shotKey", "howto.secondKey", "howto.pauseKey", "howto.beamText", "howto.next"});
-    pages.purpose = PictureWithKeyHints(purpose, hints, {"purpose.next"});
+    pages.howTo = Keep(pages.owned, PictureWithKeyHints(howTo, hints, {"howto.shotKey", "howto.secondKey",
+                                                                       "howto.pauseKey", "howto.beamText", "howto.next"}));
+    pages.purpose = Keep(pages.owned, PictureWithKeyHints(purpose, hints, {"purpose.next"}));
     ReleaseKeyHints(hints);
     ReleaseImage(howTo);
     ReleaseImage(purpose);
     ShowPages(pages);
-    Release(pages);
+    ReleaseImages(pages.owned);
 }

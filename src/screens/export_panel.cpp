@@ -13,6 +13,7 @@
 #include "records/high_scores.h"
 #include "screens/key_hint.h"
 #include "screens/lettering.h"
+#include "screens/screen_images.h"
 #include "screens/system_assets.h"
 
 namespace fs = std::filesystem;
@@ -33,7 +34,7 @@ struct Panel {
     ExportJobStatus status;
     std::string videoPath;  // as shown: the home folder as "~"
     std::string startError;
-    std::vector<ImageHandle> owned;
+    ImageList owned;
     ImageHandle headings[4] = {};
     KeyHints hints;  // how to cancel and how to close, naming keys
     Lettering lettering;
@@ -145,7 +146,7 @@ void DrawExportPanel() {
 void CloseExportPanel() {
     if (panel.job) EndExportJob(panel.job);
     panel.job = nullptr;
-    for (auto it = panel.owned.rbegin(); it != panel.owned.rend(); ++it) ReleaseImage(*it);
+    ReleaseImages(panel.owned);
     ReleaseKeyHints(panel.hints);
     panel = Panel{};
 }

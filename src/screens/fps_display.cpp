@@ -4,11 +4,12 @@
 
 #include "frame/draw_helpers.h"
 #include "frame/frame_pump.h"
+#include "screens/screen_images.h"
 
 namespace {
 
 struct FrameRateImages {
-    ImageHandle sheet = nullptr;
+    ImageList owned;  // every picture below
     ImageHandle digits[10] = {};
     ImageHandle label = nullptr;
     ImageHandle suffix = nullptr;
@@ -32,17 +33,14 @@ int32_t ShownFrameRate(int32_t measured) {
 }
 
 void LoadFrameRateImages() {
-    gauge.sheet = LoadKeyedImage("data/res/fps/fps.png");
-    for (int d = 0; d < 10; ++d) gauge.digits[d] = CutCell(gauge.sheet, 20 * d, 0, 20, 28);
-    gauge.label = CutCell(gauge.sheet, 0, 32, 45, 28);
-    gauge.suffix = CutCell(gauge.sheet, 60, 32, 23, 28);
+    ImageHandle sheet = LoadKept(gauge.owned, "data/res/fps/fps.png");
+    for (int d = 0; d < 10; ++d) gauge.digits[d] = CutKept(gauge.owned, sheet, 20 * d, 0, 20, 28);
+    gauge.label = CutKept(gauge.owned, sheet, 0, 32, 45, 28);
+    gauge.suffix = CutKept(gauge.owned, sheet, 60, 32, 23, 28);
 }
 
 void ReleaseFrameRateImages() {
-    for (ImageHandle& digit : gauge.digits) ReleaseImage(digit);
-    ReleaseImage(gauge.label);
-    ReleaseImage(gauge.suffix);
-    ReleaseImage(gauge.sheet);
+    ReleaseImages(gauge.owned);
     gauge = {};
 }
 

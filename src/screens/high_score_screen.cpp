@@ -8,6 +8,7 @@
 #include "frame/input.h"
 #include "frame/music.h"
 #include "records/high_scores.h"
+#include "screens/screen_images.h"
 #include "screens/system_assets.h"
 
 namespace {
@@ -20,14 +21,15 @@ void ScoreText(MaskedInt& score, char text[10]) {
 
 void ShowHighScores(int32_t rank) {
     FadeOutMusic();
-    ImageHandle sheet = LoadKeyedImage("data/res/score/score.png");
-    ImageHandle title = CutCell(sheet, 0, 0, 375, 40);
-    ImageHandle banner = CutCell(sheet, 0, 200, 379, 63);
+    ImageList owned;  // every picture of the screen
+    ImageHandle sheet = LoadKept(owned, "data/res/score/score.png");
+    ImageHandle title = CutKept(owned, sheet, 0, 0, 375, 40);
+    ImageHandle banner = CutKept(owned, sheet, 0, 200, 379, 63);
     ImageHandle rankLabel[5];
-    for (int r = 0; r < 5; ++r) rankLabel[r] = CutCell(sheet, 55 * r, 80, 55, 25);
+    for (int r = 0; r < 5; ++r) rankLabel[r] = CutKept(owned, sheet, 55 * r, 80, 55, 25);
     ImageHandle digit[10];
-    for (int d = 0; d < 10; ++d) digit[d] = CutCell(sheet, 20 * d, 110, 17, 23);
-    ImageHandle yourScore = CutCell(sheet, 1, 351, 78, 25);
+    for (int d = 0; d < 10; ++d) digit[d] = CutKept(owned, sheet, 20 * d, 110, 17, 23);
+    ImageHandle yourScore = CutKept(owned, sheet, 1, 351, 78, 25);
 
     char rowText[5][10];
     for (int r = 0; r < 5; ++r) ScoreText(highScores.rows[r].score, rowText[r]);
@@ -58,10 +60,5 @@ void ShowHighScores(int32_t rank) {
         DrawImageAt(yourScore, 180, 330, 255);
         drawDigits(currentText, 330, 255);
     }
-    ReleaseImage(title);
-    ReleaseImage(banner);
-    for (ImageHandle cell : rankLabel) ReleaseImage(cell);
-    for (ImageHandle cell : digit) ReleaseImage(cell);
-    ReleaseImage(yourScore);
-    ReleaseImage(sheet);
+    ReleaseImages(owned);
 }

@@ -11,6 +11,7 @@
 #include "options/options.h"
 #include "platform/input_devices.h"
 #include "platform/resource_file.h"
+#include "screens/screen_images.h"
 
 static_assert(int{kHintActionCount} == int{kActionCount} && int{kHintShot} == int{kActionShot} &&
                   int{kHintSecond} == int{kActionSecond} && int{kHintPause} == int{kActionPause},
@@ -141,7 +142,7 @@ void LoadKeyHints(const char* stem, KeyHints& hints) {
 
 void ReleaseKeyHints(KeyHints& hints) {
     for (const KeyHints::Composed& composed : hints.composed) ReleaseImage(composed.picture);
-    for (auto it = hints.owned.rbegin(); it != hints.owned.rend(); ++it) ReleaseImage(*it);
+    ReleaseImages(hints.owned);
     hints = KeyHints{};
 }
 

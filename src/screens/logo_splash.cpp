@@ -5,6 +5,7 @@
 
 #include "frame/draw_helpers.h"
 #include "platform/sound.h"
+#include "screens/screen_images.h"
 #include "screens/screen_loop.h"
 
 namespace {
@@ -42,16 +43,14 @@ constexpr SplashStep kSteps[] = {
 };
 
 struct SplashAssets {
-    ImageHandle sheet = nullptr;
+    ImageList owned;  // every picture below
     ImageHandle lines[3] = {};
     ImageHandle emblem = nullptr;
     SoundHandle jingle = nullptr;
 };
 
 void Release(SplashAssets& assets) {
-    for (ImageHandle& line : assets.lines) ReleaseImage(line);
-    ReleaseImage(assets.emblem);
-    ReleaseImage(assets.sheet);
+    ReleaseImages(assets.owned);
     // Releasing the jingle stops it: the splash never waits for it to end.
     ReleaseSound(assets.jingle);
     assets = {};
@@ -81,9 +80,9 @@ void DrawStepFrame(const SplashAssets& assets, const SplashStep& step, int32_t w
 void RunLogoSplash() {
     activeScreen = ScreenId::Splash;
     SplashAssets assets;
-    assets.sheet = LoadKeyedImage("data/res/circle/circle.png");
-    for (int i = 0; i < 3; ++i) assets.lines[i] = CutCell(assets.sheet, 0, 64 * i, 512, 64);
-    assets.emblem = CutCell(assets.sheet, 0, 192, 512, 128);
+    ImageHandle sheet = LoadKept(assets.owned, "data/res/circle/circle.png");
+    for (int i = 0; i < 3; ++i) assets.lines[i] = CutKept(assets.owned, sheet, 0, 64 * i, 512, 64);
+    assets.emblem = CutKept(assets.owned, sheet, 0, 192, 512, 128);
     SetSoundLoadMode(SoundLoadMode::Decode);
     assets.jingle = LoadSound("data/res/circle/circle.ogg", 3);
     SetSoundKind(assets.jingle, SoundKind::Music);

@@ -13,6 +13,7 @@
 #include "platform/sound.h"
 #include "play/stage_script.h"
 #include "screens/level_meters.h"
+#include "screens/screen_images.h"
 #include "screens/screen_loop.h"
 #include "screens/system_assets.h"
 
@@ -22,17 +23,14 @@ constexpr int32_t kRestFrames = 15;  // a piece starts once the cursor has reste
 constexpr int32_t kFadeFrames = 15;
 
 struct RoomImages {
+    ImageList owned;  // every picture below
     ImageHandle background = nullptr;
-    ImageHandle sheet = nullptr;
     ImageHandle pip = nullptr;  // a lit meter pip
     std::vector<ImageHandle> strips;  // strip i is the title of piece i
 };
 
 void Release(RoomImages& images) {
-    for (ImageHandle strip : images.strips) ReleaseImage(strip);
-    ReleaseImage(images.pip);
-    ReleaseImage(images.sheet);
-    ReleaseImage(images.background);
+    ReleaseImages(images.owned);
     images = {};
 }
 
@@ -140,10 +138,10 @@ void RunMusicRoom() {
     activeScreen = ScreenId::MusicRoom;
     const PieceList list = ReadPieceList(kPieceListPath);
     RoomImages images;
-    images.background = LoadKeyedImage("data/res/listen/back.jpg");
-    images.sheet = LoadKeyedImage("data/res/listen/listen.png");
-    for (int32_t i = 0; i < list.count; ++i) images.strips.push_back(CutCell(images.sheet, 0, 30 * i, 256, 28));
-    images.pip = CutCell(images.sheet, 0, 210, 18, 10);
+    images.background = LoadKept(images.owned, "data/res/listen/back.jpg");
+    ImageHandle sheet = LoadKept(images.owned, "data/res/listen/listen.png");
+    for (int32_t i = 0; i < list.count; ++i) images.strips.push_back(CutKept(images.owned, sheet, 0, 30 * i, 256, 28));
+    images.pip = CutKept(images.owned, sheet, 0, 210, 18, 10);
     RunRoom(list, images);
     Release(images);
 }

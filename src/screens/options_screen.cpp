@@ -16,6 +16,7 @@
 #include "platform/display.h"
 #include "platform/input_devices.h"
 #include "screens/lettering.h"
+#include "screens/screen_images.h"
 #include "screens/screen_loop.h"
 #include "screens/system_assets.h"
 
@@ -59,7 +60,7 @@ int MainRowY(int32_t row) { return 145 + 34 * row; }  // middle of the row
 int KeyRowY(int32_t action) { return 156 + 36 * action; }
 
 struct OptionsImages {
-    std::vector<ImageHandle> owned;  // every handle below, released together
+    ImageList owned;  // every handle below
     ImageHandle background = nullptr;
     ImageHandle headings[2] = {};  // OPTIONS, KEYBOARD
     ImageHandle rows[kRowCount] = {};
@@ -72,40 +73,35 @@ struct OptionsImages {
     Lettering large, small;
 };
 
-ImageHandle Keep(OptionsImages& images, ImageHandle image) {
-    images.owned.push_back(image);
-    return image;
-}
-
 void Release(OptionsImages& images) {
-    for (auto it = images.owned.rbegin(); it != images.owned.rend(); ++it) ReleaseImage(*it);
+    ReleaseImages(images.owned);
     images = {};
 }
 
 void Load(OptionsImages& images) {
-    images.background = Keep(images, LoadKeyedImage("data/res/options/back.jpg"));
-    ImageHandle sheet = Keep(images, LoadKeyedImage("data/res/options/options.png"));
-    for (int k = 0; k < 2; ++k) images.headings[k] = Keep(images, CutCell(sheet, 320 * k, 0, 300, 56));
-    for (int k = 0; k < kRowCount; ++k) images.rows[k] = Keep(images, CutCell(sheet, 0, 60 + 32 * k, 250, 30));
+    images.background = LoadKept(images.owned, "data/res/options/back.jpg");
+    ImageHandle sheet = LoadKept(images.owned, "data/res/options/options.png");
+    for (int k = 0; k < 2; ++k) images.headings[k] = CutKept(images.owned, sheet, 320 * k, 0, 300, 56);
+    for (int k = 0; k < kRowCount; ++k) images.rows[k] = CutKept(images.owned, sheet, 0, 60 + 32 * k, 250, 30);
     for (int k = 0; k < kValueCount; ++k) {
         // The first four in the right-hand column, the later ones below the row names.
         const int x = k < 4 ? 320 : 0, y = k < 4 ? 60 + 32 * k : 316 + 32 * (k - 4);
-        images.values[k] = Keep(images, CutCell(sheet, x, y, 220, 30));
+        images.values[k] = CutKept(images.owned, sheet, x, y, 220, 30);
     }
     for (int k = 0; k < kActionCount; ++k) {
-        images.actions[k] = Keep(images, CutCell(sheet, 320, 192 + 32 * k, 150, 30));
-        images.prompts[k] = Keep(images, CutCell(sheet, 0, 420 + 38 * k, 520, 36));
+        images.actions[k] = CutKept(images.owned, sheet, 320, 192 + 32 * k, 150, 30);
+        images.prompts[k] = CutKept(images.owned, sheet, 0, 420 + 38 * k, 520, 36);
     }
     for (int k = 0; k < 2; ++k) {
-        images.hints[k] = Keep(images, CutCell(sheet, 0, 690 + 26 * k, 520, 24));
-        images.footers[k] = Keep(images, CutCell(sheet, 0, 744 + 26 * k, 620, 24));
+        images.hints[k] = CutKept(images.owned, sheet, 0, 690 + 26 * k, 520, 24);
+        images.footers[k] = CutKept(images.owned, sheet, 0, 744 + 26 * k, 620, 24);
     }
-    images.pipOn = Keep(images, CutCell(sheet, 540, 192, 14, 20));
-    images.pipOff = Keep(images, CutCell(sheet, 560, 192, 14, 20));
-    images.arrowLeft = Keep(images, CutCell(sheet, 540, 220, 20, 20));
-    images.arrowRight = Keep(images, CutCell(sheet, 562, 220, 20, 20));
-    images.cursor = Keep(images, CutCell(sheet, 540, 250, 22, 25));
-    ImageHandle glyphs = Keep(images, LoadKeyedImage("data/res/options/glyphs.png"));
+    images.pipOn = CutKept(images.owned, sheet, 540, 192, 14, 20);
+    images.pipOff = CutKept(images.owned, sheet, 560, 192, 14, 20);
+    images.arrowLeft = CutKept(images.owned, sheet, 540, 220, 20, 20);
+    images.arrowRight = CutKept(images.owned, sheet, 562, 220, 20, 20);
+    images.cursor = CutKept(images.owned, sheet, 540, 250, 22, 25);
+    ImageHandle glyphs = LoadKept(images.owned, "data/res/options/glyphs.png");
     CutLettering(glyphs, 0, 26, 30, images.large, images.owned);
     CutLettering(glyphs, 32, 21, 24, images.small, images.owned);
 }

@@ -6,23 +6,21 @@
 
 #include "frame/draw_helpers.h"
 #include "frame/input.h"
+#include "screens/screen_images.h"
 #include "screens/screen_loop.h"
 #include "screens/system_assets.h"
 
 namespace {
 
 struct PauseImages {
-    ImageHandle sheet = nullptr;
+    ImageList owned;  // every picture below
     ImageHandle heading = nullptr;
     ImageHandle items = nullptr;
     ImageHandle cursor = nullptr;
 };
 
 void Release(PauseImages& images) {
-    ReleaseImage(images.heading);
-    ReleaseImage(images.items);
-    ReleaseImage(images.cursor);
-    ReleaseImage(images.sheet);
+    ReleaseImages(images.owned);
     images = {};
 }
 
@@ -70,10 +68,10 @@ bool RunPauseMenu() {
     activeScreen = ScreenId::Pause;
 
     PauseImages images;
-    images.sheet = LoadKeyedImage("data/res/pause/pause.png");
-    images.heading = CutCell(images.sheet, 0, 0, 389, 57);
-    images.items = CutCell(images.sheet, 0, 60, 230, 160);
-    images.cursor = CutCell(images.sheet, 0, 240, 30, 33);
+    ImageHandle sheet = LoadKept(images.owned, "data/res/pause/pause.png");
+    images.heading = CutKept(images.owned, sheet, 0, 0, 389, 57);
+    images.items = CutKept(images.owned, sheet, 0, 60, 230, 160);
+    images.cursor = CutKept(images.owned, sheet, 0, 240, 30, 33);
     PlaySystemSound(systemSounds.ok);
 
     const int32_t choice = RunChoice(images);

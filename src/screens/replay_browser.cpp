@@ -1,4 +1,4 @@
-// replay_browser.cpp -- RunReplayBrowser.
+// replay_browser.cpp -- RunReplayBrowser: the table's rows, each a replay to watch or export.
 #include "screens/replay_browser.h"
 
 #include <cstdio>
@@ -14,18 +14,20 @@
 #include "screens/game_session.h"
 #include "screens/key_hint.h"
 #include "screens/menu_cursor.h"
+#include "screens/screen_images.h"
 #include "screens/system_assets.h"
 
 void RunReplayBrowser() {
-    ImageHandle sheet = LoadKeyedImage("data/res/score/score.png");
-    ImageHandle title = CutCell(sheet, 0, 0, 375, 40);
+    ImageList owned;  // every picture of the screen
+    ImageHandle sheet = LoadKept(owned, "data/res/score/score.png");
+    ImageHandle title = CutKept(owned, sheet, 0, 0, 375, 40);
     KeyHints hints;  // the footer and the hint under it, which name keys
     LoadKeyHints("data/res/score/scorehints", hints);
     ImageHandle rankLabel[5];
-    for (int r = 0; r < 5; ++r) rankLabel[r] = CutCell(sheet, 55 * r, 80, 55, 25);
-    ImageHandle cursorMark = CutCell(sheet, 275, 80, 17, 25);
+    for (int r = 0; r < 5; ++r) rankLabel[r] = CutKept(owned, sheet, 55 * r, 80, 55, 25);
+    ImageHandle cursorMark = CutKept(owned, sheet, 275, 80, 17, 25);
     ImageHandle digit[10];
-    for (int d = 0; d < 10; ++d) digit[d] = CutCell(sheet, 20 * d, 110, 17, 23);
+    for (int d = 0; d < 10; ++d) digit[d] = CutKept(owned, sheet, 20 * d, 110, 17, 23);
 
     char scoreText[5][10];
     for (int r = 0; r < 5; ++r)
@@ -72,10 +74,6 @@ void RunReplayBrowser() {
         DrawExportPanel();
     }
     CloseExportPanel();
-    ReleaseImage(title);
     ReleaseKeyHints(hints);
-    for (ImageHandle cell : rankLabel) ReleaseImage(cell);
-    ReleaseImage(cursorMark);
-    for (ImageHandle cell : digit) ReleaseImage(cell);
-    ReleaseImage(sheet);
+    ReleaseImages(owned);
 }

@@ -6,21 +6,22 @@
 #include "frame/frame_pump.h"
 #include "records/replay_log.h"
 #include "screens/key_hint.h"
+#include "screens/screen_images.h"
 
 namespace {
 
 struct Sign {
     bool loaded = false;
     bool demo = false;  // the demonstration's sheet, not the replay's
-    ImageHandle sheet = nullptr;
+    ImageList owned;  // the sheet and its cell
     ImageHandle cell = nullptr;
     KeyHints hints;  // the sign's small line, which names keys
 };
 Sign sign;
 
 void LoadSign(bool demo) {
-    sign.sheet = LoadKeyedImage(demo ? "data/res/replay/demo.png" : "data/res/replay/replay.png");
-    sign.cell = CutCell(sign.sheet, 0, 0, 505, 173);
+    ImageHandle sheet = LoadKept(sign.owned, demo ? "data/res/replay/demo.png" : "data/res/replay/replay.png");
+    sign.cell = CutKept(sign.owned, sheet, 0, 0, 505, 173);
     LoadKeyHints("data/res/replay/replayhints", sign.hints);
     sign.demo = demo;
     sign.loaded = true;
@@ -46,8 +47,7 @@ void DrawReplaySign() {
 
 void ReleaseReplaySign() {
     if (!sign.loaded) return;
-    ReleaseImage(sign.cell);
-    ReleaseImage(sign.sheet);
+    ReleaseImages(sign.owned);
     ReleaseKeyHints(sign.hints);
     sign = Sign{};
 }

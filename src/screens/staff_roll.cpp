@@ -9,6 +9,7 @@
 #include "frame/music.h"
 #include "platform/sound.h"
 #include "play/stage_script.h"
+#include "screens/screen_images.h"
 #include "screens/screen_loop.h"
 
 namespace {
@@ -16,18 +17,15 @@ namespace {
 constexpr int32_t kRollFadeFrames = 66;
 
 struct RollAssets {
+    ImageList owned;  // every picture below
     ImageHandle background = nullptr;
-    ImageHandle sheet = nullptr;
     ImageHandle upper = nullptr;  // the left column of the sheet, the top half of the strip
     ImageHandle lower = nullptr;  // the right column, continuing it below
     SoundHandle music = nullptr;
 };
 
 void Release(RollAssets& assets) {
-    ReleaseImage(assets.upper);
-    ReleaseImage(assets.lower);
-    ReleaseImage(assets.sheet);
-    ReleaseImage(assets.background);
+    ReleaseImages(assets.owned);
     // Releasing the roll music stops it, also when the roll is cut short.
     ReleaseSound(assets.music);
     assets = {};
@@ -91,10 +89,10 @@ void RunStaffRoll() {
     const ScreenId caller = activeScreen;
     activeScreen = ScreenId::StaffRoll;
     RollAssets assets;
-    assets.background = LoadKeyedImage("data/res/game/backs.png");
-    assets.sheet = LoadKeyedImage("data/res/roll/roll.png");
-    assets.upper = CutCell(assets.sheet, 0, 0, 256, 1000);
-    assets.lower = CutCell(assets.sheet, 256, 0, 256, 1000);
+    assets.background = LoadKept(assets.owned, "data/res/game/backs.png");
+    ImageHandle sheet = LoadKept(assets.owned, "data/res/roll/roll.png");
+    assets.upper = CutKept(assets.owned, sheet, 0, 0, 256, 1000);
+    assets.lower = CutKept(assets.owned, sheet, 256, 0, 256, 1000);
     SetSoundLoadMode(SoundLoadMode::Stream);
     assets.music = LoadSound("data/res/roll/roll.ogg", 3);
     SetSoundKind(assets.music, SoundKind::Music);

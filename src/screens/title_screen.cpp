@@ -12,6 +12,7 @@
 #include "frame/music.h"
 #include "screens/key_hint.h"
 #include "screens/menu_cursor.h"
+#include "screens/screen_images.h"
 #include "screens/screen_loop.h"
 #include "screens/system_assets.h"
 
@@ -23,8 +24,8 @@ constexpr int32_t kMenuChoices[] = {kTitlePlay,     kTitleReplays, kTitleConfigu
 constexpr int32_t kMenuItems = static_cast<int32_t>(std::size(kMenuChoices));
 
 struct TitleImages {
+    ImageList owned;  // every picture below
     ImageHandle background = nullptr;
-    ImageHandle sheet = nullptr;
     ImageHandle promptMarks[2] = {};  // the arrow heads either side of the prompt
     ImageHandle items = nullptr;
     ImageHandle cursor = nullptr;
@@ -37,11 +38,7 @@ constexpr int kPromptMarkLeft = 116, kPromptMarkRight = 500, kPromptMarkClearanc
 
 void Release(TitleImages& images) {
     ReleaseKeyHints(images.hints);
-    for (ImageHandle& mark : images.promptMarks) ReleaseImage(mark);
-    ReleaseImage(images.items);
-    ReleaseImage(images.cursor);
-    ReleaseImage(images.sheet);
-    ReleaseImage(images.background);
+    ReleaseImages(images.owned);
     images = {};
 }
 
@@ -131,13 +128,13 @@ int32_t Leave(TitleImages& images, int32_t choice) {
 int32_t RunTitleScreen() {
     activeScreen = ScreenId::Title;
     TitleImages images;
-    images.background = LoadKeyedImage("data/res/title/title.jpg");
-    images.sheet = LoadKeyedImage("data/res/title/menu.png");
-    images.promptMarks[0] = CutCell(images.sheet, 0, 0, 24, 40);
-    images.promptMarks[1] = CutCell(images.sheet, 24, 0, 24, 40);
+    images.background = LoadKept(images.owned, "data/res/title/title.jpg");
+    ImageHandle sheet = LoadKept(images.owned, "data/res/title/menu.png");
+    images.promptMarks[0] = CutKept(images.owned, sheet, 0, 0, 24, 40);
+    images.promptMarks[1] = CutKept(images.owned, sheet, 24, 0, 24, 40);
     LoadKeyHints("data/res/title/titlehints", images.hints);
-    images.items = CutCell(images.sheet, 0, 80, 220, 222);
-    images.cursor = CutCell(images.sheet, 0, 480, 22, 25);
+    images.items = CutKept(images.owned, sheet, 0, 80, 220, 222);
+    images.cursor = CutKept(images.owned, sheet, 0, 480, 22, 25);
     // Kept running, not restarted, when the title comes back with its music still on.
     PlayMusic("data/res/title/title.ogg");
 
