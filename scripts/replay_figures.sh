@@ -2,7 +2,8 @@
 # replay_figures.sh -- how fast the game plays back, measured whole-program and
 # paired: for each build given, in turn, RUNS times over, the longest golden
 # replay played headless, once drawing every frame and once with --no-draw.
-# Prints the median wall-clock seconds and game frames a second of each.
+# Prints the median and least wall-clock seconds, and game frames a second at
+# the median, of each (the least is the steadier figure on a noisy machine).
 # Usage: replay_figures.sh [RUNS] BUILD_DIR...   (each BUILD_DIR holds zorvatto;
 #        the resources come from the first one)
 set -euo pipefail
@@ -19,6 +20,7 @@ REPLAY="$HERE/tests/golden/boss-left.am"
 make_root "$1" "$WORK/root"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+least() { sort -n | head -n 1; }
 play() {  # BUILD OUT [OPTION]...: seconds of one playback, appended to OUT
   local build=$1 out=$2 start end
   shift 2
@@ -36,12 +38,11 @@ for run in $(seq "$RUNS"); do
   done
 done
 frames=$(sed -n 's/.*frames=\([0-9]*\).*/\1/p' "$WORK/line")
-printf '%-40s %12s %12s   (%s game frames, median of %d)\n' build "drawn s" "no-draw s" "$frames" "$RUNS"
+printf '%-32s %22s %22s   (%s game frames; median and least of %d)\n' build "drawn s" "no-draw s" "$frames" "$RUNS"
 i=0
 for build in "$@"; do
   i=$((i + 1))
-  drawn=$(median <"$WORK/drawn$i")
-  bare=$(median <"$WORK/bare$i")
-  awk -v b="$build" -v d="$drawn" -v n="$bare" -v f="$frames" \
-    'BEGIN { printf "%-40s %7.2f (%4.0f/s) %5.2f (%5.0f/s)\n", b, d, f / d, n, f / n }'
+  awk -v b="$build" -v d="$(median <"$WORK/drawn$i")" -v dl="$(least <"$WORK/drawn$i")" \
+    -v n="$(median <"$WORK/bare$i")" -v nl="$(least <"$WORK/bare$i")" -v f="$frames" \
+    'BEGIN { printf "%-32s %6.2f %6.2f (%4.0f/s) %6.2f %6.2f (%5.0f/s)\n", b, d, dl, f / d, n, nl, f / n }'
 done

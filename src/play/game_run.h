@@ -37,14 +37,15 @@ constexpr int32_t kStartingLives = 5;
 enum class GameEnd : uint8_t {
     Over,     // the last life was lost
     Cleared,  // the last stage ended
-    Left,     // the pause menu, a replay cut short or the frame limit ended it
+    Left,     // the pump said to leave: quit from the pause menu, or a replay cut short
 };
 
 // The first step of every game: the state afresh and the score zero. It comes
 // before a live game's seed is drawn, as the score's fresh key is the kit
 // generator's last draw before that.
 void BeginGame();
-// Loads the game's pictures and sounds and sets up its first stage's actors.
+// After BeginGame: the opening state (stage order, lives, ship, actor list and
+// stage script) and the game's pictures and sounds.
 void LoadGameResources();
 // Plays one game (live or replayed) from its first stage, or from
 // `startStage` ('b'...'h'; 0 for the usual 's'), to its end. The game's

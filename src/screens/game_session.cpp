@@ -5,12 +5,14 @@
 #include "records/high_scores.h"
 #include "records/replay_log.h"
 #include "screens/high_score_screen.h"
+#include "screens/replay_sign.h"
 #include "screens/staff_roll.h"
 
 uint8_t gameStartStage = 0;
 
 GameEnd PlayGame() {
     const uint8_t startStage = replayLog.playback ? 0 : gameStartStage;
+    PrepareReplaySign();
     BeginGame();
     BeginGameRecord();
     if (startStage) DiscardReplay();

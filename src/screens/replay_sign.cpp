@@ -29,15 +29,21 @@ void LoadSign(bool demo) {
 
 }  // namespace
 
+void PrepareReplaySign() {
+    if (!replayLog.playback) return;
+    const bool demo = !IsReplayWatched();
+    if (sign.loaded && sign.demo != demo) ReleaseReplaySign();
+    if (!sign.loaded) LoadSign(demo);
+}
+
 void DrawReplaySign() {
     if (!replayLog.playback) {
         ReleaseReplaySign();
         return;
     }
-    const bool demo = !IsReplayWatched();
-    if (sign.loaded && sign.demo != demo) ReleaseReplaySign();
-    if (!sign.loaded) LoadSign(demo);
+    PrepareReplaySign();
     if (pauseActive) return;
+    const bool demo = sign.demo;
     const int t = static_cast<int>(frameCounter % 60u);
     const int a = static_cast<int>((30 - t) * 8.5);
     const int opacity = 255 - (a < 0 ? -a : a);
