@@ -189,7 +189,7 @@ TEST(AssetsLifeIcon, FiveSpareShipsStandApartOnTheTopBand) {
 
 // ---------------------------------------------------------------- replay sign
 
-TEST(AssetsReplaySign, QuietAndCentredOnTheScreen) {
+TEST(AssetsReplaySign, QuietAndAlongTheTopOfItsCell) {
     // The sign as the game draws it with the default keys: its cell at
     // (67, 153) and its line of keys, over magenta.
     TempCwd cwd;
@@ -229,7 +229,10 @@ TEST(AssetsReplaySign, QuietAndCentredOnTheScreen) {
         }
     ASSERT_GT(lit, 0);
     EXPECT_NEAR(67 + (x0 + x1) / 2.0, 320, 8) << "off the screen's centre";
-    EXPECT_NEAR(153 + (y0 + y1) / 2.0, 240, 8) << "off the screen's centre";
+    // Along the cell's top, under the boss's health bar (y 48-56) and clear of
+    // the field's middle band (y 210-265), where the ship spends most of a game.
+    EXPECT_GE(153 + y0, 153) << "above its cell";
+    EXPECT_LT(153 + y1, 210) << "over the field's middle";
     // Small: it leaves most of the play field in view, far under the old banner's 130-pixel height.
     EXPECT_LE(y1 - y0, 80);
     EXPECT_LE(ink, 505 * 173 / 8) << "covers too much of the field";

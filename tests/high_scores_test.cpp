@@ -10,6 +10,7 @@
 #include "records/protected_file.h"
 #include "records/replay_log.h"
 #include "screens/game_session.h"
+#include "screens/score_digits.h"
 #include "support/temp_cwd.h"
 
 namespace {
@@ -138,4 +139,18 @@ TEST_F(HighScoresTest, ATableThatCouldSteerAPathIsDamaged) {
     }
     std::filesystem::resize_file("data/sd/sd.am", 100);
     EXPECT_EXIT(LoadHighScores(), testing::ExitedWithCode(1), "sd.am") << "a short table";
+}
+
+TEST(ScoreDigitsText, DatesAndEmptyRowsReadAsAPlayerReadsThem) {
+    EXPECT_EQ(StampDateText("2026_12_15_20_42_09"), "2026-12-15 20:42");
+    const char empty[20] = {};
+    EXPECT_EQ(StampDateText(empty), "");
+
+    HighScoreEntry row;
+    WriteMasked(row.score, 0);
+    EXPECT_EQ(RowScoreText(row), "    -----");  // an empty row is no zero score
+    std::snprintf(row.stamp, sizeof row.stamp, "2026_12_15_20_42_09");
+    EXPECT_EQ(RowScoreText(row), "        0");  // a scoreless game that was entered
+    WriteMasked(row.score, 999999999u);
+    EXPECT_EQ(RowScoreText(row), "999999999");
 }

@@ -34,7 +34,7 @@ const HintPlace kPlaces[] = {
     // Inside the export panel (90 to 550).
     {"score/exporthints", "export.cancelHint", 100, 294, 92, 294, 548, 318},
     {"score/exporthints", "export.closeHint", 100, 294, 92, 294, 548, 318},
-    {"replay/replayhints", "replay.small", 67, 153, 20, 250, 620, 274},
+    {"replay/replayhints", "replay.small", 67, 153, 20, 185, 620, 209},
     {"replay/replayhints", "demo.small", 67, 153, 20, 277, 620, 313},
     // The how-to page's left column ends before THE BEAM's at 330; the beam's words end above BANKING.
     {"title/pagehints", "howto.shotKey", 0, 0, 36, 188, 325, 224},
@@ -181,7 +181,7 @@ TEST_F(ScreensKeyHint, AFadingHintBlendsOnceAsAWhole) {
     ClearScreen();
     DrawKeyHint(hints, "replay.small", 67, 153, 128);
     int checked = 0;
-    for (int y = 240; y < 290; ++y)
+    for (int y = 180; y < 215; ++y)
         for (int x = 0; x < 640; ++x) {
             const uint32_t whole = full[y * BackBuffer().pitch + x] & 0xffffff;
             if (whole == kGround) continue;

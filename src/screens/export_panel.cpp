@@ -117,7 +117,8 @@ void StepExportPanel() {
 
 void DrawExportPanel() {
     if (!panel.open) return;
-    DrawColourBox(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, 6, 8, 22, 238, true);
+    // Opaque: the table's rows must not show through the panel's text.
+    DrawColourBox(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, 6, 8, 22, 255, true);
     DrawColourBox(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, 110, 200, 255, 160, false);
     const ExportJobStatus& status = panel.status;
     const bool running = status.state == ExportJobState::Running;

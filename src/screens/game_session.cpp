@@ -32,12 +32,16 @@ void RecordGameResult() {
         return;
     }
     highScores.current.score = gameRun.score;
-    if (ReadMasked(highScores.current.score) < ReadMasked(highScores.rows[4].score)) {
+    const uint32_t score = ReadMasked(highScores.current.score);
+    if (score < ReadMasked(highScores.rows[4].score)) {
         if (replayLog.recording) DiscardReplay();
         ShowHighScores(-1);
         return;
     }
-    ShowHighScores(EnterCurrentGame());
+    // A game without a point still takes an empty row, but is not greeted as
+    // a new high score.
+    const int32_t rank = EnterCurrentGame();
+    ShowHighScores(score > 0 ? rank : -1);
 }
 
 void PlayDemonstration() {

@@ -2,12 +2,14 @@
 #include "screens/high_score_screen.h"
 
 #include <cstdio>
+#include <string>
 
 #include "frame/draw_helpers.h"
 #include "frame/frame_pump.h"
 #include "frame/input.h"
 #include "frame/music.h"
 #include "records/high_scores.h"
+#include "screens/score_digits.h"
 #include "screens/screen_images.h"
 #include "screens/system_assets.h"
 
@@ -27,22 +29,14 @@ void ShowHighScores(int32_t rank) {
     ImageHandle banner = CutKept(owned, sheet, 0, 200, 379, 63);
     ImageHandle rankLabel[5];
     for (int r = 0; r < 5; ++r) rankLabel[r] = CutKept(owned, sheet, 55 * r, 80, 55, 25);
-    ImageHandle digit[10];
-    for (int d = 0; d < 10; ++d) digit[d] = CutKept(owned, sheet, 20 * d, 110, 17, 23);
+    ScoreDigits digits;
+    CutScoreDigits(owned, sheet, digits);
     ImageHandle yourScore = CutKept(owned, sheet, 1, 351, 78, 25);
 
-    char rowText[5][10];
-    for (int r = 0; r < 5; ++r) ScoreText(highScores.rows[r].score, rowText[r]);
+    std::string rowText[5];
+    for (int r = 0; r < 5; ++r) rowText[r] = RowScoreText(highScores.rows[r]);
     char currentText[10];
     ScoreText(highScores.current.score, currentText);
-
-    auto drawDigits = [&](const char* text, int y, int level) {
-        for (int j = 0; j < 9; ++j) {
-            if (text[j] < '0' || text[j] > '9') continue;
-            DrawTintedImageAt(digit[text[j] - '0'], static_cast<float>(280 + 20 * j), static_cast<float>(y), level,
-                              level, level, 255);
-        }
-    };
     for (;;) {
         if (FramePump()) break;
         DrawImageAt(systemBackground, 0, 0, 255);
@@ -55,10 +49,10 @@ void ShowHighScores(int32_t rank) {
         for (int r = 0; r < 5; ++r) {
             int level = r == rank ? 255 : 100;
             DrawTintedImageAt(rankLabel[r], 180.0f, static_cast<float>(140 + 35 * r), level, level, level, 255);
-            drawDigits(rowText[r], 140 + 35 * r, level);
+            DrawScoreText(digits, rowText[r], 280, 140 + 35 * r, level);
         }
         DrawImageAt(yourScore, 180, 330, 255);
-        drawDigits(currentText, 330, 255);
+        DrawScoreText(digits, currentText, 280, 330);
     }
     ReleaseImages(owned);
 }

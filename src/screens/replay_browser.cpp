@@ -1,7 +1,7 @@
 // replay_browser.cpp -- RunReplayBrowser: the table's rows, each a replay to watch or export.
 #include "screens/replay_browser.h"
 
-#include <cstdio>
+#include <string>
 
 #include "frame/draw_helpers.h"
 #include "frame/frame_pump.h"
@@ -14,6 +14,7 @@
 #include "screens/game_session.h"
 #include "screens/key_hint.h"
 #include "screens/menu_cursor.h"
+#include "screens/score_digits.h"
 #include "screens/screen_images.h"
 #include "screens/system_assets.h"
 
@@ -26,12 +27,11 @@ void RunReplayBrowser() {
     ImageHandle rankLabel[5];
     for (int r = 0; r < 5; ++r) rankLabel[r] = CutKept(owned, sheet, 55 * r, 80, 55, 25);
     ImageHandle cursorMark = CutKept(owned, sheet, 275, 80, 17, 25);
-    ImageHandle digit[10];
-    for (int d = 0; d < 10; ++d) digit[d] = CutKept(owned, sheet, 20 * d, 110, 17, 23);
+    ScoreDigits digits;
+    CutScoreDigits(owned, sheet, digits);
 
-    char scoreText[5][10];
-    for (int r = 0; r < 5; ++r)
-        std::snprintf(scoreText[r], sizeof scoreText[r], "%9d", static_cast<int>(ReadMasked(highScores.rows[r].score)));
+    std::string scoreText[5];
+    for (int r = 0; r < 5; ++r) scoreText[r] = RowScoreText(highScores.rows[r]);
     menuCursor.index = 0;
     menuCursor.count = 5;
 
@@ -60,17 +60,10 @@ void RunReplayBrowser() {
         DrawImageAt(cursorMark, 160, static_cast<float>(140 + 35 * menuCursor.index), 255);
         for (int r = 0; r < 5; ++r) {
             DrawImageAt(rankLabel[r], 180, static_cast<float>(140 + 35 * r), 255);
-            for (int j = 0; j < 9; ++j) {
-                char c = scoreText[r][j];
-                if (c >= '0' && c <= '9')
-                    DrawImageAt(digit[c - '0'], static_cast<float>(280 + 20 * j), static_cast<float>(140 + 35 * r), 255);
-            }
+            DrawScoreText(digits, scoreText[r], 280, 140 + 35 * r);
         }
-        const char* stamp = highScores.rows[menuCursor.index].stamp;
-        for (int j = 0; j < 19; ++j) {
-            char c = stamp[j];
-            if (c >= '0' && c <= '9') DrawImageAt(digit[c - '0'], static_cast<float>(130 + 20 * j), 350, 255);
-        }
+        // The chosen row's start, as a date is read: 16 cells centred on the screen.
+        DrawScoreText(digits, StampDateText(highScores.rows[menuCursor.index].stamp), 162, 350);
         DrawExportPanel();
     }
     CloseExportPanel();

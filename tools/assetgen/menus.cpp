@@ -248,6 +248,10 @@ void MakeScoreSheet(Workshop& shop) {
     for (int d = 0; d < 10; ++d)
         PlaceCell(shop, sheet, CaptionCell(*shop.fonts, digit, std::to_string(d), 17, 23), 20 * d, 110,
                   "digit" + std::to_string(d));
+    // A dash and a colon in the digits' style, for dates ("2026-12-15 20:42")
+    // and for an empty row's "-----".
+    PlaceCell(shop, sheet, CaptionCell(*shop.fonts, digit, "-", 17, 23), 200, 110, "dash");
+    PlaceCell(shop, sheet, CaptionCell(*shop.fonts, digit, ":", 17, 23), 220, 110, "colon");
     // The replay browser's footer and hint name keys: the game sets them (score/scorehints).
     // The footer has been fitted to its width with the default keys.
     LabelStyle footer = FitStyle(*shop.fonts, ScoreFooterStyle(),
@@ -300,19 +304,20 @@ void MakeReplayIndicators(Workshop& shop) {
         std::string prefix = demo ? "demo." : "replay.";
         if (!demo) {
             // A watched replay: a calm, spaced-out word in pale cyan-grey that
-            // pulses over the play field without shouting over it. The pair
-            // stays centred on the screen, where the sign always stood.
+            // pulses without shouting over the play field. The pair runs along
+            // the top of its cell, under the boss's health bar and clear of
+            // the field's middle, where the ship spends most of a game.
             LabelStyle word = BodyStyle(38);
             word.font.tracking = 7;
             word.top = Rgb(206, 226, 236);
             word.bottom = Rgb(150, 184, 206);
             word.outlineWidth = 1.5f;
-            DrawLabelFit(sheet, *shop.fonts, word, Lookup(shop, captions, prefix + "big"), 252.5f, 76, Align::Centre,
+            DrawLabelFit(sheet, *shop.fonts, word, Lookup(shop, captions, prefix + "big"), 252.5f, 20, Align::Centre,
                          495);
             LabelStyle line = BodyStyle(13);
             line.top = line.bottom = Rgb(168, 186, 204);
             line.outlineWidth = 1.5f;
-            AddSignHint(shop, hints, line, 24, prefix + "small", Lookup(shop, captions, prefix + "small"), 109);
+            AddSignHint(shop, hints, line, 24, prefix + "small", Lookup(shop, captions, prefix + "small"), 44);
             SaveKeyed(shop, "replay/replay.png", sheet, SpriteOutline());
             continue;
         }
