@@ -47,6 +47,9 @@ TEST(CommandLine, RejectsBadOptionsWithAMessage) {
         {"--scale", "0"},     {"--scale", "99"},   {"--capture", ""},   {"--capture", "5-2"},
         {"--capture", "1,,2"}, {"--capture", "3,"}, {"--clock", "soon"}, {"--frames", "99999999999"},
         {"--scale", "Auto"},  {"--scale"},
+        {"--sound", "music"},  // only an export has a mix to choose from
+        {"--export-video", "r.am", "o.wav", "--sound", "Music"},
+        {"--export-video", "r.am", "o.wav", "--sound"},
     };
     for (const auto& args : cases) {
         CommandLine options;
@@ -89,6 +92,18 @@ TEST(CommandLine, TheExporterTakesItsFilesEitherWay) {
         ASSERT_TRUE(ok) << shown << error;
         EXPECT_EQ(options.exportReplay, c.replay) << shown;
         EXPECT_EQ(options.exportOut, c.out) << shown;
+    }
+    // --sound picks the part of the mix an export keeps.
+    const std::pair<const char*, ExportSound> sounds[] = {
+        {nullptr, ExportSound::All}, {"all", ExportSound::All}, {"music", ExportSound::Music},
+        {"effects", ExportSound::Effects}};
+    for (const auto& [word, sound] : sounds) {
+        CommandLine options;
+        std::string error;
+        std::vector<const char*> args = {"r.am", "mix.wav"};
+        if (word) args.insert(args.end(), {"--sound", word});
+        ASSERT_TRUE(Parse(args, options, error, CommandLineOf::Exporter)) << error;
+        EXPECT_EQ(options.exportSound, sound) << (word ? word : "(none)");
     }
     // The game itself takes no plain arguments.
     CommandLine options;

@@ -186,7 +186,7 @@ using SoundMix = SoundFixture;
 
 TEST_F(SoundMix, OverlappingPlaysAddUp) {
     ToneSpec quiet = kStereo44;
-    quiet.amplitude = 0.25;
+    quiet.amplitude = 0.2;  // three together stay under the knee
     SoundHandle sound = Load(quiet, SoundLoadMode::Decode, 3);
     ASSERT_NE(sound, nullptr);
     std::vector<int16_t> single = SinglePlay(sound);
@@ -208,7 +208,7 @@ TEST_F(SoundMix, OverlappingPlaysAddUp) {
 
 TEST_F(SoundMix, PlayWithAllBuffersBusyRestartsTheOldest) {
     ToneSpec quiet = kStereo44;
-    quiet.amplitude = 0.25;
+    quiet.amplitude = 0.2;  // three together stay under the knee
     SoundHandle sound = Load(quiet, SoundLoadMode::Decode, 3);
     ASSERT_NE(sound, nullptr);
     std::vector<int16_t> single = SinglePlay(sound);
@@ -249,21 +249,21 @@ TEST_F(SoundMix, LoudSumsBendSmoothlyBelowFullScale) {
         ASSERT_EQ(out[i] > 0, sum > 0) << "sample " << i;
         ASSERT_GE(std::abs(out[i]), kKneeLevel) << "sample " << i;
         ASSERT_LE(std::abs(out[i]), std::abs(sum)) << "sample " << i;
-        rails += out[i] == 32767 || out[i] == -32768;
+        rails += std::abs(out[i]) > kMixCeiling + 0.5f;
         loudOnes.push_back({std::abs(sum), std::abs(out[i])});
     }
     EXPECT_GT(bent, 1000);
-    EXPECT_EQ(rails, 0) << "sums below 1.8 of full scale never reach a rail";
+    EXPECT_EQ(rails, 0) << "no sum goes past the ceiling";
     // A louder sum never comes out quieter.
     std::sort(loudOnes.begin(), loudOnes.end());
     for (size_t i = 1; i < loudOnes.size(); ++i) ASSERT_GE(loudOnes[i].second, loudOnes[i - 1].second);
 }
 
-TEST(SoftKnee, HoldsEveryMixInsideTheSampleRange) {
+TEST(SoftKnee, HoldsEveryMixUnderTheCeiling) {
     const float cases[] = {0.0f, 1000.0f, kKneeLevel, 30000.0f, 32768.0f, 60000.0f, 1e9f, -1e9f, -32768.0f};
     for (float value : cases) {
         const float out = SoftKnee(value);
-        EXPECT_LE(std::fabs(out), 32767.0f) << value;
+        EXPECT_LT(std::fabs(out), kMixCeiling + 0.5f) << value;
         EXPECT_LE(std::fabs(out), std::fabs(value)) << value;
         EXPECT_EQ(out < 0, value < 0) << value;
     }

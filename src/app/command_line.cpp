@@ -106,6 +106,22 @@ bool ReadVideoScale(const std::string& text, CommandLine& out, std::string& erro
     return true;
 }
 
+bool ReadExportSound(const std::string& text, CommandLine& out, std::string& error) {
+    const struct {
+        const char* word;
+        ExportSound sound;
+    } kSounds[] = {{"all", ExportSound::All}, {"music", ExportSound::Music}, {"effects", ExportSound::Effects}};
+    for (const auto& entry : kSounds) {
+        if (text == entry.word) {
+            out.exportSound = entry.sound;
+            out.soundSet = true;
+            return true;
+        }
+    }
+    error = "--sound wants all, music or effects, not '" + text + "'";
+    return false;
+}
+
 bool ReadProgressFd(const std::string& text, CommandLine& out, std::string& error) {
     uint64_t number = 0;
     if (!ParseUnsigned(text, 1 << 20, number) || number < 3) {
@@ -158,6 +174,7 @@ const OptionRule kOptions[] = {
     {.name = "--export-video", .pair = ReadExport, .pairNeeds = "a replay and an output file"},
     {.name = "--video-scale", .read = ReadVideoScale},
     {.name = "--replay-sign", .flag = &CommandLine::replaySign},
+    {.name = "--sound", .read = ReadExportSound},
     {.name = "--quiet", .flag = &CommandLine::quiet},
     {.name = "--progress-fd", .read = ReadProgressFd},
     {.name = "--start-stage", .read = ReadStartStage},
@@ -227,8 +244,8 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
         return false;
     }
     const bool exporting = !out.exportReplay.empty();
-    if (!exporting && (out.videoScale != 1 || out.replaySign || out.quiet || out.progressFd >= 0)) {
-        error = "--video-scale, --replay-sign, --quiet and --progress-fd go with --export-video";
+    if (!exporting && (out.videoScale != 1 || out.replaySign || out.soundSet || out.quiet || out.progressFd >= 0)) {
+        error = "--video-scale, --replay-sign, --sound, --quiet and --progress-fd go with --export-video";
         return false;
     }
     if (exporting && (out.gameOnly || !out.replayFile.empty() || out.noDraw)) {
@@ -277,6 +294,8 @@ const char* UsageText() {
            "                       zorvatto-export, beside the game (man 6 zorvatto-export)\n"
            "  --video-scale N      with --export-video: pictures N times 640x480 (1-4, sharp pixels)\n"
            "  --replay-sign        with --export-video: keep the blinking REPLAY sign\n"
+           "  --sound WHICH        with --export-video: all (the whole mix, the default), music or\n"
+           "                       effects (that part of the mix alone, at the level it has in it)\n"
            "  --quiet              with --export-video: no progress line and no closing line\n"
            "  --progress-fd FD     with --export-video: 'progress FRAME ESTIMATE' lines on FD\n"
            "  --trace FILE         write the game state of every game frame to FILE (JSON lines)\n"
@@ -305,6 +324,8 @@ const char* ExporterUsageText() {
            "\n"
            "  --video-scale N      pictures N times 640x480 (1-4, sharp pixels)\n"
            "  --replay-sign        keep the blinking REPLAY sign\n"
+           "  --sound WHICH        all (the whole mix, the default), music or effects (that part\n"
+           "                       of the mix alone, at the level it has in it)\n"
            "  --quiet              no progress line and no closing line\n"
            "  --progress-fd FD     'progress FRAME ESTIMATE' lines on descriptor FD\n"
            "  --frames N           end the file after N frames\n"

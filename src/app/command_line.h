@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "export/export_request.h"
 #include "frame/frame_pump.h"
 
 struct CommandLine {
@@ -33,6 +34,8 @@ struct CommandLine {
     std::string exportOut;       // OUT.mp4, OUT.webm, OUT.mkv or OUT.wav
     int videoScale = 1;          // picture size as a multiple of 640 x 480 (1-4)
     bool replaySign = false;     // keep the blinking replay sign in the video
+    bool soundSet = false;
+    ExportSound exportSound = ExportSound::All;  // the whole mix, the music alone or the effects alone
     bool quiet = false;          // no progress and no closing line
     int progressFd = -1;         // plain progress lines on this descriptor (for the replay browser)
     // Performance options: frame-time figures at exit, and runs without drawing.

@@ -134,6 +134,7 @@ int Launch(int argc, char** argv, const Launcher& launcher) {
         request.format = exportFormat;
         request.scale = commandLine.videoScale;
         request.replaySign = commandLine.replaySign;
+        request.sound = commandLine.exportSound;
         request.quiet = commandLine.quiet;
         request.progressFd = commandLine.progressFd;
         request.frameLimitSet = commandLine.frameLimitSet;

@@ -224,7 +224,7 @@ std::vector<Sound*>& MixerSounds() {
 float SoftKnee(float value) {
     const float size = std::fabs(value);
     if (!(size > kKneeLevel)) return value;  // quiet samples (and a NaN) pass unchanged
-    const float room = 32767.0f - kKneeLevel;
+    const float room = kMixCeiling - kKneeLevel;
     const float bent = kKneeLevel + room * std::tanh((size - kKneeLevel) / room);
     return value < 0 ? -bent : bent;
 }

@@ -99,13 +99,18 @@ extern float kindGains[2];
 // The sounds the mixer walks. Changed only under LockAudio().
 std::vector<Sound*>& MixerSounds();
 
-// Where the mix starts to bend: 80% of full scale (about -1.9 dBFS).
-constexpr float kKneeLevel = 0.8f * 32768.0f;
+// Where the mix starts to bend: 63% of full scale (about -4 dBFS), well above
+// the music's peaks, so only a pile of effects (or three plays of one loud
+// sound started together) ever reaches it.
+constexpr float kKneeLevel = 0.63f * 32768.0f;
+// What the bend approaches and never reaches: 79% of full scale (about -2 dBFS),
+// so that even between samples the mix stays under -1 dBFS.
+constexpr float kMixCeiling = 0.79f * 32768.0f;
 // The mix's soft knee: samples up to the knee level pass unchanged; above it
-// they bend smoothly (tanh) towards full scale, which they reach only when
-// the plays add up to 1.8 times it. So where many effects pile up the output
-// stays clean: it never wraps and almost never sits flat on a rail. It has
-// no memory, so it cannot carry anything from one moment of a game to another.
+// they bend smoothly (tanh) towards the ceiling. So where many effects pile up
+// the output stays clean: it never wraps, never sits on a rail and leaves
+// headroom for a player's converter or an encoder. It has no memory, so it
+// cannot carry anything from one moment of a game to another.
 float SoftKnee(float value);
 // Mixes `frames` stereo frames of every active play into `out`. Called with
 // the lock held (SDL holds it around the callback).

@@ -164,8 +164,9 @@ void RunVideoExport(const ExportRequest& request) {
 
     // A sound file needs no pictures: drawing never changes the game's course.
     if (request.format == ExportFormat::Wav) drawingSkipped = true;
-    // An export has the whole mix, whatever the player's volumes, pulled in step with the frames.
-    SetMixVolumes(1.0f, 1.0f);
+    // An export has the whole mix (or the part asked for), whatever the player's volumes,
+    // pulled in step with the frames.
+    SetMixVolumes(request.sound == ExportSound::Effects ? 0.0f : 1.0f, request.sound == ExportSound::Music ? 0.0f : 1.0f);
     SetOfflineMixing(true);
     PumpHooks hooks = CurrentPumpHooks();
     if (!request.replaySign) hooks.drawOverlays[0] = nullptr;

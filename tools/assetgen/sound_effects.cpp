@@ -3,8 +3,9 @@
 // The frequent sounds (a star's volley, a shot breaking, the boss taking a hit,
 // a star appearing) are short and soft so that a busy screen does not turn
 // into noise; the rare ones (a hit, a stage jump, a heal) are longer and richer.
-// The beam's hum is built from whole cycles of one loop length, so it loops
-// without a seam.
+// The breaks are short and dark, and the beam's hum moves slowly instead of
+// holding one tone; the hum is built from whole cycles of one loop length, so
+// it loops without a seam.
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -72,13 +73,16 @@ Samples StarFire() {
 }
 
 Samples ShotBreak() {
-    // A glassy tink and a short crackle.
+    // A soft wooden tick: a low knock and a short, dull crackle. It is heard
+    // dozens of times a minute, so nothing in it is bright or ringing.
     NoiseSource noise{0xB3EA1u};
-    Svf band;
-    return Render(0.16f, [&](float t) {
-        float tink = std::sin(kTwoPi * 2350 * t) * std::exp(-t / 0.035f) + 0.5f * std::sin(kTwoPi * 3720 * t) * std::exp(-t / 0.02f);
-        float crack = SvfStep(band, NextNoise(noise), 3200, 0.4f).band * std::exp(-t / 0.03f) * 1.5f;
-        return tink * 0.6f + crack;
+    Svf band, body;
+    return Render(0.12f, [&](float t) {
+        float knock = std::sin(kTwoPi * 880 * t) * std::exp(-t / 0.018f) +
+                      0.4f * std::sin(kTwoPi * 1320 * t) * std::exp(-t / 0.01f);
+        float crack = SvfStep(band, NextNoise(noise), 1600, 0.3f).band * std::exp(-t / 0.02f);
+        float dull = SvfStep(body, crack, 1800, 0.1f).low;
+        return knock * 0.5f + dull * 1.2f;
     });
 }
 
@@ -169,30 +173,38 @@ Samples Healing() {
 }
 
 Samples BeamHum() {
-    // One loop of 0.5 s: every partial and every wobble makes whole cycles in
-    // it, and the noise is filtered over three passes of a periodic table, so
-    // the last sample runs into the first.
-    const int period = kSampleRate / 2;
+    // One loop of 2 s: every partial and every sweep makes whole cycles in it,
+    // and the noise is filtered over three passes of a periodic table, so the
+    // last sample runs into the first. The hum is a low buzz in two slightly
+    // different voices that beat slowly, with a breath of noise whose colour
+    // drifts up and down: it moves, so the ear stops noticing it, and there is
+    // no steady tone high up to sit on one band for a whole game.
+    const int period = kSampleRate * 2;
     NoiseSource noise{0xBEA4u};
     Samples table(period);
     for (float& v : table) v = NextNoise(noise);
-    Svf hiss, body;
-    Samples filtered(period), bodyNoise(period);
+    Svf air, body;
+    Samples airNoise(period), bodyNoise(period);
     for (int pass = 0; pass < 3; ++pass)
         for (int i = 0; i < period; ++i) {
-            filtered[i] = SvfStep(hiss, table[i], 5200, 0.5f).band;
-            bodyNoise[i] = SvfStep(body, table[i], 700, 0.6f).band;
+            float t = static_cast<float>(i) / kSampleRate;
+            // The air's centre drifts between about 900 Hz and 2.5 kHz, once a loop.
+            float centre = 1700 + 800 * std::sin(kTwoPi * 0.5f * t);
+            airNoise[i] = SvfStep(air, table[i], centre, 0.35f).band;
+            bodyNoise[i] = SvfStep(body, table[i], 600, 0.5f).band;
         }
     Samples out(period);
     for (int i = 0; i < period; ++i) {
         float t = static_cast<float>(i) / kSampleRate;
-        // A warm electric hum: 110 Hz (55 cycles a loop) with softly falling harmonics.
+        // 110 Hz and 110.5 Hz (220 and 221 cycles a loop): a slow beat, once a loop.
         float buzz = 0;
-        for (int h = 1; h <= 16; ++h) buzz += std::sin(kTwoPi * 110 * h * t + h * 0.7f) / std::pow(static_cast<float>(h), 1.4f);
-        // A thin singing edge at 1760 Hz that wavers 12 times a second.
-        float whine = std::sin(kTwoPi * 1760 * t + 0.8f * std::sin(kTwoPi * 12 * t));
-        float wobble = 0.8f + 0.2f * std::sin(kTwoPi * 8 * t);  // 4 wobbles per loop
-        out[i] = buzz * 0.45f * wobble + whine * 0.08f + filtered[i] * 0.06f + bodyNoise[i] * 0.18f * wobble;
+        for (int h = 1; h <= 12; ++h) {
+            float weight = 1.0f / std::pow(static_cast<float>(h), 1.6f);
+            buzz += weight * (std::sin(kTwoPi * 110 * h * t + h * 0.7f) + std::sin(kTwoPi * 110.5f * h * t + h * 1.9f));
+        }
+        float wobble = 0.8f + 0.2f * std::sin(kTwoPi * 6 * t);  // 12 wobbles per loop
+        float swell = 0.75f + 0.25f * std::sin(kTwoPi * 1.5f * t);
+        out[i] = buzz * 0.25f * wobble + airNoise[i] * 0.09f * swell + bodyNoise[i] * 0.16f * wobble;
     }
     float highest = 0;
     for (float v : out) highest = std::max(highest, std::fabs(v));
@@ -217,16 +229,18 @@ Samples StarAppear() {
 }
 
 Samples StarBreak() {
-    // A crunchy burst with a bright sparkle on top.
+    // A muffled pop: a falling thump and a puff of dark noise that closes down
+    // fast. Long runs of these follow each other, so it stays short and low:
+    // nothing above a few kilohertz, no hiss left ringing.
     NoiseSource noise{0x57A2u};
-    Svf roar, sparkle;
-    Sweep crunch;
-    return Render(0.6f, [&](float t) {
-        float n = SvfStep(roar, NextNoise(noise), 400 + 8000 * std::exp(-t / 0.08f), 0.25f).low * std::exp(-t / 0.16f);
-        float f = 55 + 180 * std::exp(-t / 0.05f);
-        float c = SquareWave(crunch.Next(f), f / kSampleRate, 0.5f) * std::exp(-t / 0.09f);
-        float s = SvfStep(sparkle, NextNoise(noise), 6000, 0.5f).band * std::exp(-t / 0.12f);
-        return std::tanh(1.8f * (n + c * 0.45f + s * 0.5f));
+    Svf puff, smooth;
+    Sweep thump;
+    return Render(0.32f, [&](float t) {
+        float n = SvfStep(puff, NextNoise(noise), 250 + 2600 * std::exp(-t / 0.035f), 0.2f).low * std::exp(-t / 0.07f);
+        float f = 70 + 160 * std::exp(-t / 0.03f);
+        float b = std::sin(kTwoPi * thump.Next(f)) * std::exp(-t / 0.08f);
+        float x = std::tanh(1.4f * (n * 0.9f + b * 0.8f));
+        return SvfStep(smooth, x, 3000, 0.0f).low;
     });
 }
 
