@@ -331,7 +331,8 @@ TEST(AssetsMusic, EachLoopingPieceIsLongEnoughBeforeItRepeats) {
         double minimumSeconds;
     } pieces[] = {
         {"game/bgmstage.ogg", 120},  // under every normal stage: most of a game
-        {"game/bgmstagei.ogg", 60}, {"game/bgmspd.ogg", 60}, {"game/bgmbonus.ogg", 60},
+        {"game/bgmbonus.ogg", 240},  // under every twist, most of a game: four minutes before it comes round
+        {"game/bgmstagei.ogg", 60}, {"game/bgmspd.ogg", 60},
         {"game/bgmboss.ogg", 60},   {"title/title.ogg", 60},
     };
     for (const auto& piece : pieces) EXPECT_GE(SecondsOf(piece.path), piece.minimumSeconds) << piece.path;
