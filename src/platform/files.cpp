@@ -47,6 +47,8 @@ std::string CommandOutput(const char* command) {
     return output;
 }
 
+int ProcessNumber() { return static_cast<int>(getpid()); }
+
 std::string RunningProgramPath() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);

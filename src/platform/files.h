@@ -22,5 +22,7 @@ bool ChangeFolder(const std::string& path);
 std::string AccountHomeFolder();
 // What a shell command prints; empty when it prints nothing or cannot run.
 std::string CommandOutput(const char* command);
+// This process's number (its pid).
+int ProcessNumber();
 // The running program's own file; empty when the system does not say.
 std::string RunningProgramPath();

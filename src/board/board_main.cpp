@@ -1,0 +1,149 @@
+// board_main.cpp -- zorvatto-board's command line: where the runs are kept,
+// where to listen, how the replays are played, and the limits.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "board/board_http.h"
+#include "board/run_store.h"
+#include "board/verifier.h"
+#include "build_settings.h"
+#include "platform/child_process.h"
+#include "platform/files.h"
+
+namespace {
+
+const char* const kUsage =
+    "Usage: zorvatto-board [OPTION]...\n"
+    "The Zorvatto world leaderboard: takes replay files over HTTP, proves each score by\n"
+    "playing the replay with the game (headless, beside this program), and shows the\n"
+    "verified runs best first as JSON (/api/v1/board) and as a page (/).\n"
+    "\n"
+    "  --db FILE            the SQLite database of runs, made on first start (default: board.sqlite)\n"
+    "  --listen HOST:PORT   where to take requests (default: 127.0.0.1:8080; port 0: any free\n"
+    "                       port, named on stderr)\n"
+    "  --resources DIR      play replays with the resources of DIR/data/res (default: the\n"
+    "                       game's own, found as the game finds them)\n"
+    "  --game FILE          the zorvatto program that plays the replays (default: beside this one)\n"
+    "  --workers N          replays played at once (1-64, default 2)\n"
+    "  --max-seconds N      time allowed to play one replay (default 60)\n"
+    "  --submit-rate N      submissions a minute from one address (default 20; 0: no limit)\n"
+    "  --read-rate N        other requests a minute from one address (default 1200; 0: no limit)\n"
+    "  --help               show this text\n"
+    "  --version            print the name and version, then quit\n"
+    "\n"
+    "Put it behind a reverse proxy for TLS. The API is in docs/board-api.md; the manual page\n"
+    "(man 6 zorvatto-board) says more. Exit status: 0 after SIGINT or SIGTERM, 1 when it cannot\n"
+    "start (a database or address it cannot use), 2 for a bad command line.\n";
+
+volatile std::sig_atomic_t stopAsked = 0;
+
+void AskStop(int) { stopAsked = 1; }
+
+[[noreturn]] void BadCommandLine(const std::string& message) {
+    std::fprintf(stderr, "zorvatto-board: %s (try --help)\n", message.c_str());
+    std::exit(2);
+}
+
+int WholeNumber(const std::string& option, const std::string& text, int low, int high) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        BadCommandLine(option + " wants a whole number, not '" + text + "'");
+    const int value = std::atoi(text.c_str());
+    if (value < low || value > high)
+        BadCommandLine(option + " wants " + std::to_string(low) + " to " + std::to_string(high) + ", not " + text);
+    return value;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string db = "board.sqlite";
+    HttpSettings http;
+    VerifierSettings verify;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (option == "--version") {
+            std::printf("zorvatto-board %s\n", kGameVersion);
+            return 0;
+        }
+        if (i + 1 >= argc) BadCommandLine(option.rfind("--", 0) == 0 ? option + " needs a value" : "unknown option '" + option + "'");
+        const std::string value = argv[++i];
+        if (option == "--db") {
+            db = value;
+        } else if (option == "--listen") {
+            const size_t colon = value.rfind(':');
+            if (colon == std::string::npos || colon == 0) BadCommandLine("--listen wants HOST:PORT, not '" + value + "'");
+            http.host = value.substr(0, colon);
+            http.port = WholeNumber("--listen's port", value.substr(colon + 1), 0, 65535);
+        } else if (option == "--resources") {
+            verify.resourceRoot = std::filesystem::absolute(value).string();
+        } else if (option == "--game") {
+            verify.gameProgram = std::filesystem::absolute(value).string();
+        } else if (option == "--workers") {
+            verify.workers = WholeNumber(option, value, 1, 64);
+        } else if (option == "--max-seconds") {
+            verify.maxSeconds = WholeNumber(option, value, 1, 3600);
+        } else if (option == "--submit-rate") {
+            http.submitsPerMinute = WholeNumber(option, value, 0, 1000000);
+        } else if (option == "--read-rate") {
+            http.readsPerMinute = WholeNumber(option, value, 0, 100000000);
+        } else {
+            BadCommandLine("unknown option '" + option + "'");
+        }
+    }
+    if (db.rfind("postgresql://", 0) == 0 || db.rfind("postgres://", 0) == 0) {
+        std::fprintf(stderr, "zorvatto-board: %s: this build keeps its runs in SQLite only\n", db.c_str());
+        return 1;
+    }
+    if (verify.gameProgram.empty())
+        verify.gameProgram = (std::filesystem::path(RunningProgramPath()).parent_path() / "zorvatto").string();
+    if (!IsProgramFile(verify.gameProgram)) {
+        std::fprintf(stderr, "zorvatto-board: %s: the game is needed to play the replays, and is not there\n",
+                     verify.gameProgram.c_str());
+        return 1;
+    }
+    std::string error;
+    if (!OpenRunStore(db, error)) {
+        std::fprintf(stderr, "zorvatto-board: %s\n", error.c_str());
+        return 1;
+    }
+    verify.workFolder = (std::filesystem::temp_directory_path() /
+                         ("zorvatto-board-" + std::to_string(http.port) + "-" + std::to_string(ProcessNumber())))
+                            .string();
+    if (!StartVerifiers(verify, error)) {
+        std::fprintf(stderr, "zorvatto-board: %s\n", error.c_str());
+        CloseRunStore();
+        return 1;
+    }
+    std::signal(SIGINT, AskStop);
+    std::signal(SIGTERM, AskStop);
+    std::atomic<bool> served{false};
+    // The handler only sets a flag; this thread turns it into a stop (again and
+    // again, in case it comes before the server has started to listen).
+    std::thread watcher([&served] {
+        while (!served) {
+            if (stopAsked) StopBoardHttp();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    std::fprintf(stderr, "zorvatto-board: runs in %s, %d workers playing them\n", db.c_str(), verify.workers);
+    const bool listened = RunBoardHttp(http, error);
+    served = true;
+    watcher.join();
+    StopVerifiers();
+    CloseRunStore();
+    if (!listened) {
+        std::fprintf(stderr, "zorvatto-board: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,15 @@
+// board_page.h -- the board as an HTML page: a table of the verified runs,
+// best first, each with a link to watch it in the browser version and one to
+// download its replay. Every text from a player is escaped.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "board/run_store.h"
+
+// `text` safe inside HTML text and attribute values.
+std::string EscapeHtml(const std::string& text);
+// The whole page; `firstRank` is the rank of runs[0].
+std::string BoardPage(const std::vector<RunRecord>& runs, int firstRank, int64_t verifiedCount);
+// "2026-12-15 20:42" (UTC) for seconds since 1970.
+std::string BoardDate(int64_t seconds);

@@ -1,0 +1,51 @@
+// run_store.h -- the board's runs, kept in one SQLite file (made on first
+// start, write-ahead log, schema versioned by migrations that run in order).
+// One connection, shared by the HTTP threads and the verifiers under a lock.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "board/submission.h"
+
+enum class RunStatus { Pending, Checking, Verified, Rejected };
+const char* RunStatusName(RunStatus status);  // "checking" reads as "pending" to clients
+
+struct RunRecord {
+    int64_t id = 0;
+    std::string name, version;
+    RunStatus status = RunStatus::Pending;
+    std::string reason;       // why a run was rejected
+    ReplayVerdict verdict;    // a verified run's result, as the game printed it
+    int64_t submitted = 0;    // seconds since 1970
+    int64_t checked = 0;      // when the verdict came; 0 while pending
+};
+
+// Opens (making it and its tables when new) the database at `path`, and puts
+// back in the queue the runs a stopped server was checking.
+bool OpenRunStore(const std::string& path, std::string& error);
+void CloseRunStore();
+// The schema version the store is at after its migrations.
+int RunStoreSchemaVersion();
+
+struct AddedRun {
+    int64_t id = 0;
+    bool existing = false;  // the same replay was submitted before: that run
+};
+// Stores a replay to be checked, or finds the run of an identical one.
+bool AddRun(const std::string& replay, const std::string& name, const std::string& version, int64_t now,
+            AddedRun& added, std::string& error);
+// Stores only a verdict: a run refused before it could be played.
+bool AddRejectedRun(const std::string& name, const std::string& version, const std::string& reason, int64_t now,
+                    int64_t& id, std::string& error);
+bool FindRun(int64_t id, RunRecord& run);
+// The replay of a run still holding one (rejected runs keep none).
+bool ReadRunReplay(int64_t id, std::string& replay);
+// Verified runs, best score first (earlier first among equal scores), submitted at or after `since`.
+std::vector<RunRecord> BoardRuns(int limit, int offset, int64_t since);
+int64_t VerifiedRunCount();
+// Takes the oldest pending run for checking; false when none waits.
+bool ClaimPendingRun(int64_t& id, std::string& replay);
+// A verified run keeps its replay; a rejected one keeps only the reason.
+void StoreVerified(int64_t id, const ReplayVerdict& verdict, int64_t now);
+void StoreRejected(int64_t id, const std::string& reason, int64_t now);

@@ -1,0 +1,22 @@
+// verifier.h -- the workers that prove scores: each takes the oldest pending
+// run, plays its replay in a game process of its own (headless, no drawing,
+// the server's resources, a private save folder, bounded in frames and in
+// time) and stores what that game printed, or why it could not be played.
+#pragma once
+#include <string>
+
+struct VerifierSettings {
+    std::string gameProgram;    // the zorvatto program that plays the replays
+    std::string resourceRoot;   // --root for it (a folder holding data/res); empty: where it finds them itself
+    std::string workFolder;     // where replays are written for the game to read
+    int workers = 2;
+    unsigned maxFrames = 60000;  // about 32 minutes of play: far past any game's end
+    int maxSeconds = 60;
+};
+
+// Starts the workers; false with `error` when the work folder cannot be made.
+bool StartVerifiers(const VerifierSettings& settings, std::string& error);
+// Wakes a worker: a run has been added.
+void NotifyVerifiers();
+// Stops the workers after the replays they are playing.
+void StopVerifiers();
