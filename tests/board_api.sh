@@ -18,6 +18,8 @@ trap '[ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null; rm -rf "$WORK"' EX
 source "$HERE/support/test_lib.sh"
 export XDG_DATA_HOME="$WORK/data" XDG_CONFIG_HOME="$WORK/config"
 VERSION=$("$BUILD/zorvatto" --version | cut -d' ' -f2)
+# A build made with -DZORVATTO_BOARD=OFF has no server to test.
+[ -x "$BUILD/zorvatto-board" ] || { echo "skipped: no zorvatto-board in $BUILD"; exit 77; }
 
 # start_board [OPTION...]: a server on a free port; sets URL and SERVER_PID.
 start_board() {
@@ -123,7 +125,7 @@ for query in "limit=0" "limit=101" "offset=-1" "since=soon" "limit=1e3"; do
 done
 check "an unknown run is 404" test "$(curl -s -o /dev/null -w '%{http_code}' "$URL/api/v1/runs/999999")" = 404
 curl -s "$URL/" >"$WORK/page.html"
-check "the page lists every verified run with Watch and Replay links" test "$(grep -c '>Watch</a>' "$WORK/page.html")" = 5
+check "the page lists every verified run with its Replay link" test "$(grep -c '>Replay</a>' "$WORK/page.html")" = 5
 check "... names escaped, no tag from a player" grep -q '<td>&lt;i&gt;&amp;&quot;x&quot;</td>' "$WORK/page.html"
 check "... and none unescaped" bash -c "! grep -q '<i>' '$WORK/page.html'"
 

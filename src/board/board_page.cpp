@@ -60,8 +60,8 @@ std::string BoardPage(const std::vector<RunRecord>& runs, int firstRank, int64_t
             page += "<tr><td class=\"n\">" + std::to_string(rank++) + "</td><td>" + EscapeHtml(run.name) +
                     "</td><td class=\"n\">" + std::to_string(run.verdict.score) + "</td><td>" +
                     EscapeHtml(std::string(1, run.verdict.stage)) + "</td><td>" + EndingWords(run.verdict.ending) +
-                    "</td><td>" + BoardDate(run.submitted) + "</td><td><a href=\"/play/?run=" + id +
-                    "\">Watch</a> · <a href=\"/api/v1/runs/" + id + "/replay\" download>Replay</a></td></tr>\n";
+                    "</td><td>" + BoardDate(run.submitted) + "</td><td><a href=\"/api/v1/runs/" + id +
+                    "/replay\" download>Replay</a></td></tr>\n";
         }
         page += "</table>\n";
     }

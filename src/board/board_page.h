@@ -1,6 +1,6 @@
 // board_page.h -- the board as an HTML page: a table of the verified runs,
-// best first, each with a link to watch it in the browser version and one to
-// download its replay. Every text from a player is escaped.
+// best first, each with a link to download its replay (zorvatto --replay FILE
+// plays it). Every text from a player is escaped.
 #pragma once
 #include <string>
 #include <vector>
