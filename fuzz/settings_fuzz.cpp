@@ -17,6 +17,7 @@ void CheckInRange(const Options& values) {
         std::abort();
     if (values.musicVolume < 0 || values.musicVolume > kMaxVolume) std::abort();
     if (values.effectsVolume < 0 || values.effectsVolume > kMaxVolume) std::abort();
+    if (values.flashing != Flashing::Full && values.flashing != Flashing::Reduced) std::abort();
     for (int a = 0; a < kActionCount; ++a) {
         if (values.keys[a] == 0) std::abort();
         for (int b = a + 1; b < kActionCount; ++b)

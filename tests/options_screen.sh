@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # options_screen.sh -- the OPTIONS item of the title menu, whole program and
-# headless: a volume changed on the options screen and a key chosen there are
-# written to the settings file at once, and the new key works on the title.
+# headless: a volume and the flashing changed on the options screen and a key
+# chosen there are written to the settings file at once, and the new key works
+# on the title.
 # Usage: options_screen.sh BUILD_DIR
 #
 # Frame numbers are the program's frame counter (see screens_shell.sh): the
@@ -50,6 +51,42 @@ run_input volume "$ROOT" 1000 280-1000 <<'EOF'
 EOF
 expect_end "OPTIONS, the music volume lowered, back to the title, exit" 289
 expect_setting "$ROOT" "music_volume = 9"
+
+# Flashing: Down five times to FLASHING, Right makes it reduced, Second in 215;
+# the title again from 231, whose sixth item ends the program.
+ROOT=$(new_root flashing)
+run_input flashing "$ROOT" 1000 290-1000 <<'EOF'
+140 Z
+141 -
+152 UP
+153 -
+154 UP
+155 -
+156 Z
+157 -
+200 DOWN
+201 -
+202 DOWN
+203 -
+204 DOWN
+205 -
+206 DOWN
+207 -
+208 DOWN
+209 -
+210 RIGHT
+211 -
+215 X
+216 -
+260 Z
+261 -
+272 UP
+273 -
+274 Z
+275 -
+EOF
+expect_end "OPTIONS, flashing made reduced, back to the title, exit" 299
+expect_setting "$ROOT" "flashing = reduced"
 
 # A key for Shot: Up three times to KEYBOARD, Shot opens the list, Down four
 # times to SHOT, Shot asks, Space answers; Second twice leaves in 222. The

@@ -59,6 +59,11 @@ TEST(OptionsTest, EachLineGivesItsValueOrKeepsTheDefaultWithOneWarning) {
         {"music_volume = 11", "from 0 to 10", "music_volume", "10"},
         {"effects_volume = 3", "", "effects_volume", "3"},
         {"effects_volume = loud", "from 0 to 10", "effects_volume", "10"},
+        {"flashing = reduced", "", "flashing", "reduced"},
+        {"flashing = Reduced", "", "flashing", "reduced"},
+        {"flashing = full", "", "flashing", "full"},
+        {"flashing = none", "flashing wants full or reduced, not 'none'", "flashing", "full"},
+        {"flashing =", "full or reduced", "flashing", "full"},
         {"key_shot = Space", "", "key_shot", "Space"},
         {"key_shot = left shift", "", "key_shot", "Left Shift"},
         {"key_pause = Return", "", "key_pause", "Return"},
@@ -68,6 +73,7 @@ TEST(OptionsTest, EachLineGivesItsValueOrKeepsTheDefaultWithOneWarning) {
         {"volume 5", "no '='", "music_volume", "10"},
         {"# fullscreen = no", "", "fullscreen", "yes"},
         {"", "", "fullscreen", "yes"},
+        {"", "", "flashing", "full"},
     };
     for (const LineCase& c : cases) {
         std::vector<std::string> warnings;
@@ -119,14 +125,16 @@ TEST(OptionsTest, WritingBackKeepsThePlayersLinesAndAddsTheRest) {
         "# keys for my left hand\n"
         "key_shot = Z\n"
         "mystery = 4\n"
-        "key_shot = X\n";  // a repeated line must not bring an old key back
+        "key_shot = X\n"  // a repeated line must not bring an old key back
+        "flashing = full\n";
     Options values = DefaultOptions();
     values.musicVolume = 4;
+    values.flashing = Flashing::Reduced;
     BindActionKey(values, kActionShot, KeyIdFromName("Left Shift"));
     const std::string text = FormatOptions(values, previous);
     const std::string kept =
         "# my settings\nmusic_volume = 4\n\n# keys for my left hand\nkey_shot = Left Shift\nmystery = 4\n"
-        "key_shot = Left Shift\n";
+        "key_shot = Left Shift\nflashing = reduced\n";
     EXPECT_EQ(text.substr(0, kept.size()), kept);
     EXPECT_EQ(ValueIn(text, "fullscreen"), "yes");
     EXPECT_EQ(ValueIn(text, "key_pause"), "Escape");

@@ -19,7 +19,10 @@ constexpr uint32_t kFadeOut = 15;
 constexpr Rgb kLarge = kWhite, kSmall = kCyan;
 // Value captions the fixture's sheet gives colours of their own.
 constexpr Rgb kWholeCaption{0, 128, 128}, kFillCaption{128, 128, 0}, kSharpCaption{255, 128, 0},
-    kLargestCaption{128, 0, 255};
+    kLargestCaption{128, 0, 255}, kFlashFullCaption{0, 128, 255}, kFlashReducedCaption{128, 255, 128};
+// The main list's rows: the middle of the first and the step to the next.
+constexpr int kFirstRowY = 144, kRowStep = 30;
+int RowY(int row) { return kFirstRowY + kRowStep * row; }
 
 // Keys held together for some frames, then let go for one.
 struct Tap {
@@ -33,13 +36,15 @@ struct ScreensOptions : ScreensFixture {
     void SetUp() override {
         ScreensFixture::SetUp();
         WritePicture("data/res/options/back.jpg", 640, 480, kBlack, {});
-        WritePicture("data/res/options/options.png", 640, 800, kMagenta,
+        WritePicture("data/res/options/options.png", 640, 864, kMagenta,
                      {{320, 60, 220, 30, kBlue},     // FULL SCREEN
                       {320, 92, 220, 30, kYellow},   // WINDOW
                       {320, 124, 220, 30, kWholeCaption},
                       {320, 156, 220, 30, kFillCaption},
                       {0, 316, 220, 30, kSharpCaption},
                       {0, 348, 220, 30, kLargestCaption},
+                      {320, 800, 220, 30, kFlashFullCaption},
+                      {320, 832, 220, 30, kFlashReducedCaption},
                       {540, 192, 14, 20, kRed},      // a lit volume pip
                       {560, 192, 14, 20, kGreen}});  // an empty one
         // Every character of the large lettering is a white block 24 wide,
@@ -107,7 +112,7 @@ std::string FileText(const char* path) {
 
 // From the main list's first row: the keyboard list, its cursor on the action.
 Taps ToAction(KeyAction action) {
-    return Join({Repeat("DOWN", 5), {"Z"}, Repeat("DOWN", action)});
+    return Join({Repeat("DOWN", 6), {"Z"}, Repeat("DOWN", action)});
 }
 
 }  // namespace
@@ -120,13 +125,14 @@ TEST_F(ScreensOptions, RowsChangeTheirValuesAndTheLastTapLeaves) {
         bool fullscreen;
         int windowScale;
         Scaling scaling;
+        Flashing flashing = Flashing::Full;
     } cases[] = {
         {"Second leaves at once", {"X"}, 10, 10, true, kAutoWindowScale, Scaling::Sharp},
         {"Left lowers the music volume", {"LEFT", "X"}, 9, 10, true, kAutoWindowScale, Scaling::Sharp},
         {"the volumes stop at 10 and at 0", Join({{"RIGHT", "DOWN"}, Repeat("LEFT", 11), {"X"}}), 10, 0, true,
          kAutoWindowScale, Scaling::Sharp},
         {"Up on the first row wraps to BACK", {"UP", "Z"}, 10, 10, true, kAutoWindowScale, Scaling::Sharp},
-        {"Down on BACK wraps to the first row", Join({Repeat("DOWN", 8), {"LEFT", "X"}}), 9, 10, true,
+        {"Down on BACK wraps to the first row", Join({Repeat("DOWN", 9), {"LEFT", "X"}}), 9, 10, true,
          kAutoWindowScale, Scaling::Sharp},
         {"Right, Left and Shot each toggle the display", {"DOWN", "DOWN", "RIGHT", "LEFT", "Z", "X"}, 10, 10, false,
          kAutoWindowScale, Scaling::Sharp},
@@ -143,6 +149,10 @@ TEST_F(ScreensOptions, RowsChangeTheirValuesAndTheLastTapLeaves) {
          10, true, kAutoWindowScale, Scaling::Fit},
         {"Left steps back and Shot on", Join({Repeat("DOWN", 4), {"LEFT", "Z", "Z", "X"}}), 10, 10, true,
          kAutoWindowScale, Scaling::Integer},
+        {"Right makes flashing reduced", Join({Repeat("DOWN", 5), {"RIGHT", "X"}}), 10, 10, true, kAutoWindowScale,
+         Scaling::Sharp, Flashing::Reduced},
+        {"Right, Left and Shot each toggle flashing", Join({Repeat("DOWN", 5), {"RIGHT", "LEFT", "Z", "X"}}), 10, 10,
+         true, kAutoWindowScale, Scaling::Sharp, Flashing::Reduced},
         {"Second on the keyboard list goes back to the main list",
          Join({ToAction(kActionUp), {"X", "DOWN", "DOWN", "DOWN", "LEFT", "X"}}), 9, 10, true, kAutoWindowScale,
          Scaling::Sharp},
@@ -160,6 +170,7 @@ TEST_F(ScreensOptions, RowsChangeTheirValuesAndTheLastTapLeaves) {
         EXPECT_EQ(options.fullscreen, c.fullscreen);
         EXPECT_EQ(options.windowScale, c.windowScale);
         EXPECT_EQ(options.scaling, c.scaling);
+        EXPECT_EQ(options.flashing, c.flashing);
     }
 }
 
@@ -221,10 +232,11 @@ TEST_F(ScreensOptions, EveryChangeIsSavedAtOnce) {
     // A window for this run from the command line: not saved, until the
     // player changes the display on the screen.
     OverrideDisplayForRun(true, false, false, 0);
-    Press({"LEFT", "X"});
+    Press(Join({{"LEFT"}, Repeat("DOWN", 5), {"RIGHT", "X"}}));
     RunOptionsScreen();
     std::string text = FileText("settings.ini");
     EXPECT_NE(text.find("music_volume = 9\n"), std::string::npos);
+    EXPECT_NE(text.find("flashing = reduced\n"), std::string::npos);
     EXPECT_NE(text.find("fullscreen = yes\n"), std::string::npos);
 
     start = frameCounter;
@@ -242,6 +254,7 @@ TEST_F(ScreensOptions, ResetToDefaults) {
     options.fullscreen = false;
     options.windowScale = 5;
     options.scaling = Scaling::Fit;
+    options.flashing = Flashing::Reduced;
     BindActionKey(options, kActionShot, Key("X"));  // and Second on Z
     ApplyOptions();
 
@@ -255,10 +268,11 @@ TEST_F(ScreensOptions, ResetToDefaults) {
     EXPECT_EQ(options.fullscreen, defaults.fullscreen);
     EXPECT_EQ(options.windowScale, defaults.windowScale);
     EXPECT_EQ(options.scaling, defaults.scaling);
+    EXPECT_EQ(options.flashing, Flashing::Full);
     for (int a = 0; a < kActionCount; ++a) EXPECT_EQ(options.keys[a], defaults.keys[a]);
     const std::string text = FileText("settings.ini");
     for (const char* line : {"music_volume = 10\n", "fullscreen = yes\n", "window_scale = auto\n", "scaling = sharp\n",
-                             "key_shot = Z\n", "key_second = X\n"})
+                             "flashing = full\n", "key_shot = Z\n", "key_second = X\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
@@ -284,11 +298,12 @@ TEST_F(ScreensOptions, ValuesShowAndKeyNamesFitTheirColumn) {
 
     RunOptionsScreen();
     const PixelSheet first = Captured(kFirstKeys), windowed = Captured(toggled), keys = Captured(keyboard);
-    // Music volume 7: seven lit pips and three empty ones on the first row (its middle at y 145).
-    for (int k = 0; k < 10; ++k) EXPECT_EQ(At(first, 364 + 15 * k + 7, 145), k < 7 ? kRed : kGreen) << "pip " << k;
-    // The display row (y 213) shows FULL SCREEN, then WINDOW.
-    EXPECT_EQ(At(first, 452, 213), kBlue);
-    EXPECT_EQ(At(windowed, 452, 213), kYellow);
+    // Music volume 7: seven lit pips and three empty ones on the first row.
+    for (int k = 0; k < 10; ++k)
+        EXPECT_EQ(At(first, 364 + 15 * k + 7, RowY(0)), k < 7 ? kRed : kGreen) << "pip " << k;
+    // The display row shows FULL SCREEN, then WINDOW.
+    EXPECT_EQ(At(first, 452, RowY(2)), kBlue);
+    EXPECT_EQ(At(windowed, 452, RowY(2)), kYellow);
 
     // A short name in the large lettering, centred on the value column.
     EXPECT_EQ(At(keys, 452, 156), kLarge);
@@ -305,17 +320,27 @@ TEST_F(ScreensOptions, ValuesShowAndKeyNamesFitTheirColumn) {
     EXPECT_GT(shown, 150);
 }
 
-TEST_F(ScreensOptions, TheSizeAndScalingRowsShowEveryValue) {
-    // The window size row is in the middle at y 247, the scaling row at y 281.
-    constexpr int kSizeY = 247, kScalingY = 281;
-    // Down to WINDOW SIZE, Right (1x), Down to SCALING, Right (whole multiples), Right (fill), leave.
-    Press({"DOWN", "DOWN", "DOWN", "RIGHT", "DOWN", "RIGHT", "RIGHT", "X"});
-    const uint32_t oneX = kFirstKeys + 6, whole = kFirstKeys + 10, fill = kFirstKeys + 12;
-    CaptureFrames({kFirstKeys, oneX, whole, fill});
+TEST_F(ScreensOptions, TheSizeScalingAndFlashingRowsShowEveryValue) {
+    const int kSizeY = RowY(3), kScalingY = RowY(4), kFlashingY = RowY(5);
+    // Down to WINDOW SIZE, Right (1x), Down to SCALING, Right (whole multiples), Right (fill),
+    // Down to FLASHING, Right (reduced), Up three times (to BACK, the last row), leave.
+    Press({"DOWN", "DOWN", "DOWN", "RIGHT", "DOWN", "RIGHT", "RIGHT", "DOWN", "RIGHT", "UP", "UP", "UP", "UP", "UP",
+           "UP", "X"});
+    const uint32_t oneX = kFirstKeys + 6, whole = kFirstKeys + 10, fill = kFirstKeys + 12, reduced = kFirstKeys + 16,
+                   back = kFirstKeys + 28;
+    CaptureFrames({kFirstKeys, oneX, whole, fill, reduced, back});
     RunOptionsScreen();
     const PixelSheet first = Captured(kFirstKeys);
     EXPECT_EQ(At(first, 452, kSizeY), kLargestCaption);
     EXPECT_EQ(At(first, 452, kScalingY), kSharpCaption);
+    EXPECT_EQ(At(first, 452, kFlashingY), kFlashFullCaption);
+    EXPECT_EQ(At(Captured(reduced), 452, kFlashingY), kFlashReducedCaption);
+    // The last row's light stays inside the backdrop's panel (124 to 404), above the footer.
+    const PixelSheet last = Captured(back);
+    EXPECT_NE(At(last, 300, RowY(8)), kBlack);
+    EXPECT_NE(At(last, 300, RowY(8) + 12), kBlack);
+    EXPECT_EQ(At(last, 300, 404), kBlack);
+    EXPECT_EQ(At(last, 300, RowY(7)), kBlack);
     // 1x is told in the lettering ("1x   640 x 480"), within the value column.
     const PixelSheet sized = Captured(oneX);
     int lettered = 0;

@@ -1,5 +1,10 @@
-// screens_splash_test.cpp -- the logo splash's 115 frames step by step, its
-// jingle, and the frame-rate gauge drawn above every screen.
+// screens_splash_test.cpp -- the logo splash's 115 frames step by step (and
+// with reduced flashing), its jingle, and the frame-rate gauge drawn above
+// every screen.
+#include <algorithm>
+#include <cstdlib>
+
+#include "options/options.h"
 #include "screens/fps_display.h"
 #include "screens/logo_splash.h"
 #include "screens_fixture.h"
@@ -64,6 +69,32 @@ TEST_F(ScreensSplash, FourteenStepsIn115Frames) {
     for (uint32_t w = 0; w < 33; ++w) {
         const int opacity = 255 - static_cast<int>(255 * w / 33);
         EXPECT_EQ(At(Captured(74 + w), 320, 240), (Rgb{opacity, opacity, 0})) << "fade frame " << w;
+    }
+}
+
+TEST_F(ScreensSplash, WithReducedFlashingTheBackdropStaysBlackAndTheCellsFadeInAndOut) {
+    options.flashing = Flashing::Reduced;
+    std::vector<uint32_t> frames;
+    for (uint32_t k = 0; k < 114; ++k) frames.push_back(k);  // the last is presented after the splash
+    CaptureFrames(frames);
+    RunLogoSplash();
+    options.flashing = Flashing::Full;
+    EXPECT_EQ(FramesRun(), 115u);
+    // Each cell shows whole in the middle of the steps that show it, and nothing between them.
+    const struct {
+        uint32_t frame;
+        Rgb centre;
+    } shown[] = {{7, kRed}, {15, kBlack}, {23, kGreen}, {33, kBlack}, {41, kBlue}, {50, kBlack}, {60, kYellow},
+                 {110, kBlack}};
+    for (const auto& s : shown) EXPECT_EQ(At(Captured(s.frame), 320, 240), s.centre) << "frame " << s.frame;
+    int previous = 0;
+    for (uint32_t k = 0; k < 114; ++k) {
+        const PixelSheet picture = Captured(k);
+        EXPECT_EQ(At(picture, 2, 2), kBlack) << "frame " << k;
+        const Rgb c = At(picture, 320, 240);
+        const int level = std::max({c.r, c.g, c.b});
+        EXPECT_LE(std::abs(level - previous), 70) << "frame " << k << ": a cut, not a fade of 4 frames";
+        previous = level;
     }
 }
 

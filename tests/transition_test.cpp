@@ -1,8 +1,11 @@
 // transition_test.cpp -- the fade and closing-bars overlays as they land on the screen.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "frame/frame_pump.h"
 #include "frame/transition.h"
+#include "options/options.h"
 #include "platform/display.h"
 #include "platform/draw.h"
 
@@ -25,6 +28,7 @@ struct TransitionTest : testing::Test {
     void TearDown() override {
         pauseActive = 0;
         screenTransition = {};
+        options.flashing = Flashing::Full;
     }
 };
 
@@ -48,6 +52,24 @@ TEST_F(TransitionTest, WhiteFadeOpacityRisesByTruncatedSteps) {
     FillScreen(0x123456);
     DrawTransition();  // nothing left to draw
     EXPECT_EQ(Pixel(320, 240), 0x123456u);
+}
+
+TEST_F(TransitionTest, WithReducedFlashingTheWhiteFadeIsAGreyVeilThatDarkensToBlackWithoutACut) {
+    options.flashing = Flashing::Reduced;
+    StartWhiteFade();
+    int previous = 0x80;
+    for (int count = 0; count <= 100; ++count) {
+        FillScreen(0x808080);
+        EXPECT_EQ(IsTransitionRunning(), count < 100) << count;  // the game waits for it just as long
+        DrawTransition();
+        const int grey = static_cast<int>(Pixel(320, 240) & 0xff);
+        EXPECT_LE(grey, 150) << "count " << count;
+        EXPECT_LE(std::abs(grey - previous), 4) << "count " << count;
+        EXPECT_EQ(Pixel(0, 0), Pixel(639, 479));
+        previous = grey;
+    }
+    EXPECT_LE(previous, 2);  // black, as the staff roll begins
+    EXPECT_EQ(screenTransition.kind, TransitionKind::None);
 }
 
 TEST_F(TransitionTest, ClosingBarsGrowLeftwardOneAfterAnother) {

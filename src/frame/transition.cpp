@@ -3,6 +3,7 @@
 
 #include "frame/draw_helpers.h"
 #include "frame/frame_pump.h"
+#include "options/options.h"
 
 ScreenTransition screenTransition;
 
@@ -18,13 +19,28 @@ bool IsTransitionRunning() {
     return screenTransition.kind != TransitionKind::None && screenTransition.count < screenTransition.duration;
 }
 
+namespace {
+
+// The gentle fade: the same opacity ramp in a grey that turns to black over the
+// second half, so the screen never turns white and what follows (the staff
+// roll rises from black) comes without a cut.
+void DrawGentleFade(const ScreenTransition& t, int opacity) {
+    constexpr int kVeil = 150;  // the grey of the first half
+    const int half = t.duration / 2;
+    const int level = t.count <= half ? kVeil : kVeil * (t.duration - t.count) / (t.duration - half);
+    DrawColourBox(0, 0, 640, 480, t.r * level / 255, t.g * level / 255, t.b * level / 255, opacity, true);
+}
+
+}  // namespace
+
 void DrawTransition() {
     ScreenTransition& t = screenTransition;
     if (t.kind == TransitionKind::None || pauseActive) return;
     if (t.kind == TransitionKind::Fade) {
         // Computed in floating point and truncated, as the opacity steps 0, 2, 5, 7, 10 ... show.
         int opacity = static_cast<int>(255.0 / t.duration * t.count);
-        DrawColourBox(0, 0, 640, 480, t.r, t.g, t.b, opacity, true);
+        if (options.flashing == Flashing::Reduced && t.duration > 1) DrawGentleFade(t, opacity);
+        else DrawColourBox(0, 0, 640, 480, t.r, t.g, t.b, opacity, true);
     } else {
         // Sixteen 40-pixel bars, started one after another from the right edge,
         // each growing leftward by 2 pixels a frame.

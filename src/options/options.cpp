@@ -72,6 +72,7 @@ std::string ValueOf(const Options& values, const std::string& key) {
     if (key == "scaling") return ScalingName(values.scaling);
     if (key == "music_volume") return std::to_string(values.musicVolume);
     if (key == "effects_volume") return std::to_string(values.effectsVolume);
+    if (key == "flashing") return FlashingName(values.flashing);
     for (int a = 0; a < kActionCount; ++a)
         if (key == kActions[a].setting) return KeyNameOf(values.keys[a]);
     return "";
@@ -79,7 +80,7 @@ std::string ValueOf(const Options& values, const std::string& key) {
 
 constexpr const char* kSettingOrder[] = {"fullscreen", "window_scale", "scaling", "music_volume", "effects_volume",
                                          "key_up", "key_down", "key_left", "key_right", "key_shot", "key_second",
-                                         "key_pause"};
+                                         "key_pause", "flashing"};
 
 constexpr char kHeader[] =
     "# Zorvatto settings. The game writes this file when you change an option;\n"
@@ -89,7 +90,8 @@ constexpr char kHeader[] =
     "#   scaling = sharp (the largest 4:3 picture, every pixel as wide as the next)\n"
     "#           | integer (whole multiples, black bars) | fit (the largest 4:3 picture, nearest pixel)\n"
     "#   music_volume, effects_volume = 0 (silence) ... 10\n"
-    "#   key_... = a key name as SDL names keys: Up, Z, Space, Left Shift, Return ...\n";
+    "#   key_... = a key name as SDL names keys: Up, Z, Space, Left Shift, Return ...\n"
+    "#   flashing = full | reduced (gentler flashes and fades)\n";
 
 // The gain of a volume step: 4 dB a step below 10, and 0 exactly silent.
 float GainForStep(int step) {
@@ -120,6 +122,8 @@ const char* ScalingName(Scaling scaling) {
     }
     return "sharp";
 }
+
+const char* FlashingName(Flashing flashing) { return flashing == Flashing::Reduced ? "reduced" : "full"; }
 
 void BindActionKey(Options& values, KeyAction action, int keyId) {
     for (int a = 0; a < kActionCount; ++a)
@@ -164,6 +168,11 @@ Options ParseOptions(const std::string& text, const std::string& fileName, std::
             int& volume = key == "music_volume" ? values.musicVolume : values.effectsVolume;
             if (ParseWholeNumber(value, 0, kMaxVolume, number)) volume = number;
             else warn(key + " wants a whole number from 0 to 10, not '" + value + "'");
+        } else if (key == "flashing") {
+            const std::string word = LowerCase(value);
+            if (word == FlashingName(Flashing::Full)) values.flashing = Flashing::Full;
+            else if (word == FlashingName(Flashing::Reduced)) values.flashing = Flashing::Reduced;
+            else warn("flashing wants full or reduced, not '" + value + "'");
         } else {
             int action = 0;
             while (action < kActionCount && key != kActions[action].setting) ++action;

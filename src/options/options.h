@@ -3,7 +3,8 @@
 // scaling, and the keyboard keys. Owns settings.ini: reading it (a bad line
 // warns once, naming the file and line, and keeps that option's default),
 // writing it back atomically with the player's comments kept, and the options
-// in force. Nothing here changes a game's course: replays record buttons, not keys.
+// in force. Nothing here changes a game's course: replays record buttons, not keys,
+// and the flashing choice changes drawing only.
 #pragma once
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ enum KeyAction : int {
 // multiple and filtered down, so every pixel keeps its width.
 enum class Scaling { Integer, Fit, Sharp };
 
+// Flashes: as made, or gentle for players sensitive to flashing (the boss's hit
+// tint light and seldom, white fades soft, the logo's cuts cross-faded).
+enum class Flashing { Full, Reduced };
+
 constexpr int kMaxVolume = 10;
 constexpr int kAutoWindowScale = 0;  // the largest window that fits the screen
 constexpr int kMinWindowScale = 1;
@@ -37,6 +42,7 @@ struct Options {
     int musicVolume = kMaxVolume;       // 0 (silence) ... 10
     int effectsVolume = kMaxVolume;
     int keys[kActionCount] = {};        // key ids (see platform/input_devices.h), all different
+    Flashing flashing = Flashing::Full;
 };
 
 extern Options options;  // the options in force
@@ -46,6 +52,8 @@ Options DefaultOptions();
 const char* ActionLabel(KeyAction action);
 // The word of `scaling` in the settings file ("sharp").
 const char* ScalingName(Scaling scaling);
+// The word of `flashing` in the settings file ("reduced").
+const char* FlashingName(Flashing flashing);
 
 // Reads settings text. Each bad line (no '=', unknown key, bad or out-of-range
 // value, unknown key name) keeps that option's default and adds one warning

@@ -5,6 +5,7 @@
 
 #include "frame/draw_helpers.h"
 #include "frame/transition.h"
+#include "options/options.h"
 #include "play/game_assets.h"
 #include "play/game_math.h"
 #include "play/game_run.h"
@@ -37,9 +38,28 @@ void Scatter(const BossState& boss, uint32_t t) {
     SpawnShot(odd ? 'C' : 'T', static_cast<int32_t>(boss.x), static_cast<int32_t>(boss.y) + o, a, odd ? 19 : 13);
 }
 
+// With reduced flashing the hit tint is light and shown at most once every
+// kGentleTintGap stage frames (under 3 a second); a held frame keeps it.
+constexpr uint32_t kGentleTintGap = 11;
+constexpr int kGentleTint = 170;
+uint32_t lastGentleTint = 0;
+bool gentleTintShown = false;  // drawing only: never part of the game's state
+
+int HitTint(const BossState& boss) {
+    if (boss.flash != 2) return 255;
+    if (options.flashing == Flashing::Full) return 0;
+    const uint32_t clock = gameRun.stageClock;
+    const bool due = !gentleTintShown || clock == lastGentleTint || clock < lastGentleTint ||
+                     clock - lastGentleTint >= kGentleTintGap;
+    if (!due) return 255;
+    lastGentleTint = clock;
+    gentleTintShown = true;
+    return kGentleTint;
+}
+
 void Draw(const BossState& boss) {
     const float angle = static_cast<float>((gameRun.stageClock * 16u) % 360u);
-    const int tint = boss.flash == 2 ? 0 : 255;
+    const int tint = HitTint(boss);
     DrawTintedImagePivoted(gameImages.boss, 81.0f, 83.0f, boss.x, boss.y, 2.0f, angle, 255, tint, tint, 255);
     int width = static_cast<int>(1.782857142857143 * boss.hp);
     DrawColourBox(8, 48, 8 + width, 56, 255, 130, 130, 255, true);

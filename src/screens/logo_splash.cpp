@@ -1,9 +1,15 @@
 // logo_splash.cpp -- the logo splash: fourteen fixed steps of flashing
 // backdrops and three text lines, ending with an emblem that fades out, to
-// a jingle. Owns its sheet, four cells and the jingle for the time it runs.
+// a jingle. With reduced flashing the same steps keep a steady black backdrop
+// and each line fades in and out. Owns its sheet, four cells and the jingle
+// for the time it runs.
 #include "screens/logo_splash.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "frame/draw_helpers.h"
+#include "options/options.h"
 #include "platform/sound.h"
 #include "screens/screen_images.h"
 #include "screens/screen_loop.h"
@@ -75,6 +81,33 @@ void DrawStepFrame(const SplashAssets& assets, const SplashStep& step, int32_t w
     }
 }
 
+// Reduced flashing: frames a cell takes to fade in or out.
+constexpr int32_t kGentleRamp = 4;
+
+// The opacity of step `index`'s cell in its frame `w` with reduced flashing:
+// faded in where the cell first shows and out where it last does, however
+// many steps show it in between.
+int GentleOpacity(size_t index, int32_t w) {
+    size_t first = index, last = index;
+    while (first > 0 && kSteps[first - 1].cell == kSteps[index].cell) --first;
+    while (last + 1 < std::size(kSteps) && kSteps[last + 1].cell == kSteps[index].cell) ++last;
+    int32_t into = w, length = 0;
+    for (size_t k = first; k < index; ++k) into += kSteps[k].frames;
+    for (size_t k = first; k <= last; ++k) length += kSteps[k].frames;
+    const int32_t edge = std::min({into + 1, length - into, kGentleRamp});
+    int opacity = 255 * edge / kGentleRamp;
+    if (kSteps[index].look == Look::FadingColour) opacity = std::min(opacity, 255 - 255 * w / kSteps[index].frames);
+    return opacity;
+}
+
+void DrawGentleStepFrame(const SplashAssets& assets, size_t index, int32_t w) {
+    DrawColourBox(0, 0, 640, 480, 0, 0, 0, 255, true);
+    const SplashStep& step = kSteps[index];
+    if (step.cell == Cell::None) return;
+    ImageHandle image = step.cell == Cell::Emblem ? assets.emblem : assets.lines[static_cast<int>(step.cell) - 1];
+    DrawImageAt(image, 64, step.cell == Cell::Emblem ? 176.0f : 208.0f, GentleOpacity(index, w));
+}
+
 }  // namespace
 
 void RunLogoSplash() {
@@ -88,8 +121,13 @@ void RunLogoSplash() {
     SetSoundKind(assets.jingle, SoundKind::Music);
     PlaySound(assets.jingle, false);
 
-    for (const SplashStep& step : kSteps) {
-        if (!PumpFrames(step.frames, [&](int32_t w) { DrawStepFrame(assets, step, w); })) break;
+    const bool gentle = options.flashing == Flashing::Reduced;
+    for (size_t index = 0; index < std::size(kSteps); ++index) {
+        const bool shown = PumpFrames(kSteps[index].frames, [&](int32_t w) {
+            if (gentle) DrawGentleStepFrame(assets, index, w);
+            else DrawStepFrame(assets, kSteps[index], w);
+        });
+        if (!shown) break;
     }
     Release(assets);
 }

@@ -1,4 +1,4 @@
-// options_screen.cpp -- the options screen: fade-in, the main list of eight
+// options_screen.cpp -- the options screen: fade-in, the main list of nine
 // rows with their values, the keyboard list of the seven actions with their
 // keys, the wait for a new key, and the fade-out. Owns its backdrop, its two
 // sheets and their cells while it runs; the options belong to the options
@@ -30,6 +30,7 @@ enum Row : int32_t {
     kRowDisplay,
     kRowWindowSize,
     kRowScaling,
+    kRowFlashing,
     kRowKeyboard,
     kRowReset,
     kRowBack,
@@ -44,6 +45,8 @@ enum ValueCaption : int {
     kValueFill,
     kValueSharp,
     kValueLargest,  // the window size that fits the screen
+    kValueFlashFull,
+    kValueFlashReduced,
     kValueCount,
 };
 
@@ -56,7 +59,7 @@ constexpr int kPanelLeft = 56, kPanelRight = 584;
 constexpr int kCursorX = 72, kLabelX = 100;
 constexpr int kValueCentre = 452, kValueWidth = 224;
 constexpr int kArrowLeftX = 326, kArrowRightX = 558;
-int MainRowY(int32_t row) { return 145 + 34 * row; }  // middle of the row
+int MainRowY(int32_t row) { return 144 + 30 * row; }  // middle of the row
 int KeyRowY(int32_t action) { return 156 + 36 * action; }
 
 struct OptionsImages {
@@ -82,10 +85,17 @@ void Load(OptionsImages& images) {
     images.background = LoadKept(images.owned, "data/res/options/back.jpg");
     ImageHandle sheet = LoadKept(images.owned, "data/res/options/options.png");
     for (int k = 0; k < 2; ++k) images.headings[k] = CutKept(images.owned, sheet, 320 * k, 0, 300, 56);
-    for (int k = 0; k < kRowCount; ++k) images.rows[k] = CutKept(images.owned, sheet, 0, 60 + 32 * k, 250, 30);
+    // The sheet's names in their first order; FLASHING, added later, sits below everything.
+    constexpr int kSheetItem[kRowCount] = {0, 1, 2, 3, 4, 8, 5, 6, 7};
+    for (int k = 0; k < kRowCount; ++k) {
+        const int item = kSheetItem[k];
+        images.rows[k] = CutKept(images.owned, sheet, 0, item < 8 ? 60 + 32 * item : 800, 250, 30);
+    }
     for (int k = 0; k < kValueCount; ++k) {
-        // The first four in the right-hand column, the later ones below the row names.
-        const int x = k < 4 ? 320 : 0, y = k < 4 ? 60 + 32 * k : 316 + 32 * (k - 4);
+        // The first four in the right-hand column, the next two below the row names,
+        // the flashing values in the right-hand column of the last band.
+        const int x = k < 4 || k >= 6 ? 320 : 0;
+        const int y = k < 4 ? 60 + 32 * k : k < 6 ? 316 + 32 * (k - 4) : 800 + 32 * (k - 6);
         images.values[k] = CutKept(images.owned, sheet, x, y, 220, 30);
     }
     for (int k = 0; k < kActionCount; ++k) {
@@ -197,6 +207,13 @@ bool StepMainList(Browsing& b) {
                 CommitDisplay();
             }
             break;
+        case kRowFlashing:
+            if (step != 0 || shot) {
+                options.flashing = options.flashing == Flashing::Full ? Flashing::Reduced : Flashing::Full;
+                PlaySystemSound(shot ? systemSounds.ok : systemSounds.select);
+                Commit();
+            }
+            break;
         case kRowWindowSize:
             // The largest that fits comes first, below 1x.
             if (step != 0 && (stepped = StepWithin(options.windowScale, step, kAutoWindowScale, kMaxWindowScale)))
@@ -288,7 +305,7 @@ bool Step(Browsing& b) {
 // ---------------------------------------------------------------- drawing
 
 void DrawRowLight(int y) {
-    DrawColourBox(kPanelLeft + 8, y - 16, kPanelRight - 8, y + 16, 90, 150, 255, 48, true);
+    DrawColourBox(kPanelLeft + 8, y - 15, kPanelRight - 8, y + 15, 90, 150, 255, 48, true);
 }
 
 void DrawValueCaption(const OptionsImages& images, int caption, int y) {
@@ -374,6 +391,9 @@ void DrawMainList(const OptionsImages& images, const Browsing& b) {
                 else
                     DrawValueCaption(images, ScalingCaption(options.scaling), y);
                 break;
+            case kRowFlashing:
+                DrawValueCaption(images, options.flashing == Flashing::Full ? kValueFlashFull : kValueFlashReduced, y);
+                break;
             case kRowKeyboard:
                 DrawImageAt(images.arrowRight, kArrowRightX, static_cast<float>(y - 10), 255);  // opens a list
                 break;
@@ -381,7 +401,7 @@ void DrawMainList(const OptionsImages& images, const Browsing& b) {
                 break;
         }
     }
-    if (b.row <= kRowScaling) DrawArrows(images, b.row, MainRowY(b.row));
+    if (b.row <= kRowFlashing) DrawArrows(images, b.row, MainRowY(b.row));
     DrawImageAt(images.cursor, kCursorX, static_cast<float>(MainRowY(b.row) - 12), 255);
     DrawImageAt(images.footers[0], 10, 416, 255);
 }

@@ -67,24 +67,29 @@ Canvas Arrow(float angle) {
 }
 
 void PaintSheet(Workshop& shop) {
-    Canvas sheet = MakeCanvas(640, 800, Colour{0, 0, 0, 0});
+    Canvas sheet = MakeCanvas(640, 864, Colour{0, 0, 0, 0});
     const char* headings[2] = {"OPTIONS", "KEYBOARD"};
     for (int k = 0; k < 2; ++k)
         PlaceCell(shop, sheet, CaptionCell(*shop.fonts, HeadingStyle(40), headings[k], 300, 56), 320 * k, 0,
                   "heading" + std::to_string(k));
 
-    const char* items[8] = {"MUSIC VOLUME", "EFFECTS VOLUME", "DISPLAY", "WINDOW SIZE",
-                            "SCALING", "KEYBOARD", "RESET TO DEFAULTS", "BACK"};
-    for (int k = 0; k < 8; ++k)
+    // The first eight in the left-hand column; FLASHING, added later, below everything.
+    const char* items[9] = {"MUSIC VOLUME", "EFFECTS VOLUME", "DISPLAY", "WINDOW SIZE", "SCALING",
+                            "KEYBOARD",     "RESET TO DEFAULTS", "BACK", "FLASHING"};
+    for (int k = 0; k < 9; ++k)
         PlaceCell(shop, sheet, CaptionCell(*shop.fonts, MenuStyle(21), items[k], 250, 30, Align::Left, 2), 0,
-                  60 + 32 * k, "item" + std::to_string(k));
+                  k < 8 ? 60 + 32 * k : 800, "item" + std::to_string(k));
 
-    // The first four in the right-hand column, the later ones below the item names.
-    const char* values[6] = {"FULL SCREEN", "WINDOW", "WHOLE MULTIPLES", "FILL", "SHARP FILL", "LARGEST THAT FITS"};
-    LabelStyle value = FitAll(*shop.fonts, ValueStyle(19), std::vector<std::string>(values, values + 6), 220);
-    for (int k = 0; k < 6; ++k)
-        PlaceCell(shop, sheet, CaptionCell(*shop.fonts, value, values[k], 220, 30), k < 4 ? 320 : 0,
-                  k < 4 ? 60 + 32 * k : 316 + 32 * (k - 4), "value" + std::to_string(k));
+    // The first four in the right-hand column, the next two below the item names,
+    // the flashing values in the right-hand column of the last band.
+    const char* values[8] = {"FULL SCREEN", "WINDOW",           "WHOLE MULTIPLES", "FILL",
+                             "SHARP FILL",  "LARGEST THAT FITS", "FULL",            "REDUCED"};
+    LabelStyle value = FitAll(*shop.fonts, ValueStyle(19), std::vector<std::string>(values, values + 8), 220);
+    for (int k = 0; k < 8; ++k) {
+        const int x = k < 4 || k >= 6 ? 320 : 0;
+        const int y = k < 4 ? 60 + 32 * k : k < 6 ? 316 + 32 * (k - 4) : 800 + 32 * (k - 6);
+        PlaceCell(shop, sheet, CaptionCell(*shop.fonts, value, values[k], 220, 30), x, y, "value" + std::to_string(k));
+    }
 
     const char* actions[7] = {"UP", "DOWN", "LEFT", "RIGHT", "SHOT", "SECOND", "PAUSE"};
     for (int k = 0; k < 7; ++k) {
