@@ -57,14 +57,7 @@ void SendError(httplib::Response& response, int status, const std::string& messa
     SendJson(response, status, json{{"error", message}});
 }
 
-std::string IsoDate(int64_t seconds) {
-    const std::time_t time = static_cast<std::time_t>(seconds);
-    std::tm parts{};
-    gmtime_r(&time, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    return text;
-}
+std::string IsoDate(int64_t seconds) { return UtcText(seconds, "%Y-%m-%dT%H:%M:%SZ"); }
 
 json RunJson(const RunRecord& run) {
     json out = {{"id", run.id},

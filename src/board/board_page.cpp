@@ -19,14 +19,15 @@ std::string EscapeHtml(const std::string& text) {
     return out;
 }
 
-std::string BoardDate(int64_t seconds) {
+std::string UtcText(int64_t seconds, const char* format) {
     const std::time_t time = static_cast<std::time_t>(seconds);
     std::tm parts{};
     gmtime_r(&time, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts);
-    return text;
+    char text[64];
+    return std::strftime(text, sizeof text, format, &parts) ? text : "";
 }
+
+std::string BoardDate(int64_t seconds) { return UtcText(seconds, "%Y-%m-%d %H:%M"); }
 
 namespace {
 

@@ -11,5 +11,7 @@
 std::string EscapeHtml(const std::string& text);
 // The whole page; `firstRank` is the rank of runs[0].
 std::string BoardPage(const std::vector<RunRecord>& runs, int firstRank, int64_t verifiedCount);
-// "2026-12-15 20:42" (UTC) for seconds since 1970.
+// Seconds since 1970 as UTC text in a strftime `format`.
+std::string UtcText(int64_t seconds, const char* format);
+// "2026-12-15 20:42" (UTC), as the page shows dates.
 std::string BoardDate(int64_t seconds);
