@@ -187,6 +187,8 @@ bool RunBoardHttp(const HttpSettings& settings, std::string& error) {
     http.set_write_timeout(5, 0);
     http.set_keep_alive_timeout(5);
     http.set_keep_alive_max_count(1000);
+    // Small answers go out at once, not after the peer's delayed acknowledgement (40 ms).
+    http.set_tcp_nodelay(true);
     http.set_error_handler([](const httplib::Request& request, httplib::Response& response) {
         if (response.status == 413 && !request.is_multipart_form_data())
             return SendError(response, 413, "send a multipart form with the fields replay (the file), name and version");
