@@ -13,7 +13,8 @@ PACKAGES=(
   xvfb xdotool x11-apps x11-utils openbox imagemagick vorbis-tools python3 valgrind
   desktop-file-utils appstream lintian dpkg-dev debhelper devscripts man-db groff-base
   emscripten chromium
-  libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev postgresql curl
+  libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libssl-dev libpqxx-dev postgresql curl
+  libcurl4-openssl-dev
 )
 
 missing=()

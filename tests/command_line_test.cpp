@@ -50,6 +50,11 @@ TEST(CommandLine, RejectsBadOptionsWithAMessage) {
         {"--sound", "music"},  // only an export has a mix to choose from
         {"--export-video", "r.am", "o.wav", "--sound", "Music"},
         {"--export-video", "r.am", "o.wav", "--sound"},
+        {"--board", "http://b"},  // a board needs a replay to send
+        {"--name", "ace"},
+        {"--submit", "r.am", "--game"},
+        {"--submit", "r.am", "--export-video", "r.am", "o.mp4"},
+        {"--submit"},
     };
     for (const auto& args : cases) {
         CommandLine options;

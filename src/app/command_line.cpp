@@ -178,6 +178,9 @@ const OptionRule kOptions[] = {
     {.name = "--quiet", .flag = &CommandLine::quiet},
     {.name = "--progress-fd", .read = ReadProgressFd},
     {.name = "--start-stage", .read = ReadStartStage},
+    {.name = "--submit", .text = &CommandLine::submitReplay},
+    {.name = "--board", .text = &CommandLine::boardUrl},
+    {.name = "--name", .text = &CommandLine::boardName},
 };
 
 const OptionRule* FindOption(const std::string& option) {
@@ -252,6 +255,15 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
         error = "--export-video plays its replay itself and draws every frame: drop --game, --replay and --no-draw";
         return false;
     }
+    const bool submitting = !out.submitReplay.empty();
+    if (!submitting && (!out.boardUrl.empty() || !out.boardName.empty())) {
+        error = "--board and --name go with --submit";
+        return false;
+    }
+    if (submitting && (exporting || out.gameOnly || !out.replayFile.empty())) {
+        error = "--submit sends a replay and plays nothing: drop --export-video, --game and --replay";
+        return false;
+    }
     if ((out.autopilot || out.startStage) && !out.gameOnly) {
         error = "--autopilot and --start-stage play a game: add --game";
         return false;
@@ -298,6 +310,11 @@ const char* UsageText() {
            "                       effects (that part of the mix alone, at the level it has in it)\n"
            "  --quiet              with --export-video: no progress line and no closing line\n"
            "  --progress-fd FD     with --export-video: 'progress FRAME ESTIMATE' lines on FD\n"
+           "  --submit REPLAY      send a replay to a world leaderboard, which proves its score by\n"
+           "                       playing it, and wait for the verdict (made by zorvatto-submit)\n"
+           "  --board URL          with --submit: the board (default: board_url in settings.ini)\n"
+           "  --name NAME          with --submit: your name on it, up to 16 characters (default:\n"
+           "                       board_name in settings.ini)\n"
            "  --trace FILE         write the game state of every game frame to FILE (JSON lines)\n"
            "  --stats              print frame-interval percentiles, start-up time and peak memory at exit\n"
            "  --no-draw            skip all drawing (the game runs the same; for fast replays)\n"

@@ -38,6 +38,10 @@ struct CommandLine {
     ExportSound exportSound = ExportSound::All;  // the whole mix, the music alone or the effects alone
     bool quiet = false;          // no progress and no closing line
     int progressFd = -1;         // plain progress lines on this descriptor (for the replay browser)
+    // Sending a replay to a world leaderboard (through zorvatto-submit).
+    std::string submitReplay;    // the replay to send; empty: none
+    std::string boardUrl;        // the board; empty: board_url from the settings
+    std::string boardName;       // the player's name; empty: board_name from the settings
     // Performance options: frame-time figures at exit, and runs without drawing.
     bool stats = false;          // print frame intervals, start-up time and peak memory at exit
     bool noDraw = false;         // skip all drawing; the game's course is unchanged

@@ -16,6 +16,7 @@
 #include "frame/shutdown.h"
 #include "options/options.h"
 #include "paths/game_paths.h"
+#include "platform/child_process.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
 #include "platform/files.h"
@@ -29,6 +30,24 @@ namespace {
 int Fail(int status, const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", programName.c_str(), message.c_str());
     return status;
+}
+
+// Sends a replay to a leaderboard with zorvatto-submit beside the game (the game
+// itself links no network library): the same process, so its output and exit
+// status are the submission's. Returns only when it cannot.
+int HandOverToSubmitter(const CommandLine& commandLine, const std::string& replayPath) {
+    const std::string url = commandLine.boardUrl.empty() ? options.boardUrl : commandLine.boardUrl;
+    const std::string name = commandLine.boardName.empty() ? options.boardName : commandLine.boardName;
+    if (url.empty()) return Fail(2, "no leaderboard to send to: give --board URL, or set board_url in settings.ini");
+    if (name.empty()) return Fail(2, "no name to send with it: give --name NAME, or set board_name in settings.ini");
+    const std::string program = RunningProgramPath();
+    const std::string submitter =
+        program.empty() ? "zorvatto-submit" : (fs::path(program).parent_path() / "zorvatto-submit").string();
+    if (!IsProgramFile(submitter))
+        return Fail(1, "sending replays needs zorvatto-submit, which is not installed (looked for " + submitter + ")");
+    std::string error;
+    ReplaceProgram(submitter, {"zorvatto", "--name", name, "--", replayPath, url}, error);
+    return Fail(1, "cannot start " + submitter + ": " + error);
 }
 
 // "zorvatto-export", or "zorvatto" when the game handed its command line over.
@@ -97,6 +116,8 @@ int Launch(int argc, char** argv, const Launcher& launcher) {
     LoadOptions();
     OverrideDisplayForRun(commandLine.windowed || commandLine.fullscreen, commandLine.fullscreen,
                           commandLine.scaleSet, commandLine.scale);
+    if (!commandLine.submitReplay.empty())
+        return HandOverToSubmitter(commandLine, fs::absolute(commandLine.submitReplay, fsError).string());
     ApplyOptions();
     // Paths of the command line are the player's, relative to where the game was started.
     const std::string replayPath =

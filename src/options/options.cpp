@@ -56,6 +56,25 @@ std::string LowerCase(const std::string& text) {
     return word;
 }
 
+// A leaderboard's address: http:// or https://, then at least a host, no spaces or
+// control characters, at most 200 characters.
+bool IsBoardUrl(const std::string& text) {
+    const bool scheme = text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0;
+    const size_t host = text.find("://") + 3;
+    if (!scheme || text.size() > 200 || text.size() <= host || text[host] == '/') return false;
+    for (unsigned char c : text)
+        if (c <= 0x20 || c >= 0x7f) return false;
+    return true;
+}
+
+// A player's name on a board: printable ASCII, 1 to 16 characters, no spaces at the ends.
+bool IsBoardName(const std::string& text) {
+    if (text.empty() || text.size() > 16 || text.front() == ' ' || text.back() == ' ') return false;
+    for (unsigned char c : text)
+        if (c < 0x20 || c >= 0x7f) return false;
+    return true;
+}
+
 bool ParseYesNo(const std::string& text, bool& value) {
     const std::string word = LowerCase(text);
     if (word == "yes" || word == "true" || word == "on" || word == "1") value = true;
@@ -73,6 +92,8 @@ std::string ValueOf(const Options& values, const std::string& key) {
     if (key == "music_volume") return std::to_string(values.musicVolume);
     if (key == "effects_volume") return std::to_string(values.effectsVolume);
     if (key == "flashing") return FlashingName(values.flashing);
+    if (key == "board_url") return values.boardUrl;
+    if (key == "board_name") return values.boardName;
     for (int a = 0; a < kActionCount; ++a)
         if (key == kActions[a].setting) return KeyNameOf(values.keys[a]);
     return "";
@@ -80,7 +101,7 @@ std::string ValueOf(const Options& values, const std::string& key) {
 
 constexpr const char* kSettingOrder[] = {"fullscreen", "window_scale", "scaling", "music_volume", "effects_volume",
                                          "key_up", "key_down", "key_left", "key_right", "key_shot", "key_second",
-                                         "key_pause", "flashing"};
+                                         "key_pause", "flashing", "board_url", "board_name"};
 
 constexpr char kHeader[] =
     "# Zorvatto settings. The game writes this file when you change an option;\n"
@@ -91,7 +112,10 @@ constexpr char kHeader[] =
     "#           | integer (whole multiples, black bars) | fit (the largest 4:3 picture, nearest pixel)\n"
     "#   music_volume, effects_volume = 0 (silence) ... 10\n"
     "#   key_... = a key name as SDL names keys: Up, Z, Space, Left Shift, Return ...\n"
-    "#   flashing = full | reduced (gentler flashes and fades)\n";
+    "#   flashing = full | reduced (gentler flashes and fades)\n"
+    "#   board_url = the world leaderboard runs are sent to, e.g. https://board.example.org\n"
+    "#               (empty: none; the game then uses no network)\n"
+    "#   board_name = your name on it: up to 16 letters, digits, spaces or punctuation\n";
 
 // The gain of a volume step: 4 dB a step below 10, and 0 exactly silent.
 float GainForStep(int step) {
@@ -173,6 +197,12 @@ Options ParseOptions(const std::string& text, const std::string& fileName, std::
             if (word == FlashingName(Flashing::Full)) values.flashing = Flashing::Full;
             else if (word == FlashingName(Flashing::Reduced)) values.flashing = Flashing::Reduced;
             else warn("flashing wants full or reduced, not '" + value + "'");
+        } else if (key == "board_url") {
+            if (value.empty() || IsBoardUrl(value)) values.boardUrl = value;
+            else warn("board_url wants an address starting http:// or https://, not '" + value + "'");
+        } else if (key == "board_name") {
+            if (value.empty() || IsBoardName(value)) values.boardName = value;
+            else warn("board_name wants up to 16 letters, digits, spaces or punctuation, not '" + value + "'");
         } else {
             int action = 0;
             while (action < kActionCount && key != kActions[action].setting) ++action;

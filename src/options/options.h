@@ -43,6 +43,10 @@ struct Options {
     int effectsVolume = kMaxVolume;
     int keys[kActionCount] = {};        // key ids (see platform/input_devices.h), all different
     Flashing flashing = Flashing::Full;
+    // The world leaderboard runs are sent to (http:// or https://); empty: none, and
+    // the game uses no network at all.
+    std::string boardUrl;
+    std::string boardName;  // the player's name on it: printable ASCII, at most 16 characters
 };
 
 extern Options options;  // the options in force
