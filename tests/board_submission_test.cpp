@@ -74,10 +74,12 @@ TEST(BoardPage, EscapesEverythingAPlayerWrites) {
     run.status = RunStatus::Verified;
     run.verdict = {100, 5050160, 'l', "cleared"};
     run.submitted = 1797367320;  // 2026-12-15 20:42 UTC
-    const std::string page = BoardPage({run}, 1, 1);
+    const std::string page = BoardPage({run}, 1, 1, true);
     EXPECT_EQ(page.find("<img"), std::string::npos);
     EXPECT_NE(page.find("&lt;img src=x onerror=1&gt;"), std::string::npos);
     EXPECT_NE(page.find("5050160"), std::string::npos);
     EXPECT_NE(page.find("2026-12-15 20:42"), std::string::npos);
     EXPECT_NE(page.find("href=\"/api/v1/runs/7/replay\""), std::string::npos);
+    EXPECT_NE(page.find("href=\"/play/?run=7\">Watch</a>"), std::string::npos);
+    EXPECT_EQ(BoardPage({run}, 1, 1, false).find("Watch"), std::string::npos) << "no browser version, no Watch link";
 }

@@ -128,6 +128,13 @@ function watchedReplay() {
   return null;
 }
 
+// A leaderboard's run to watch (?run=ID, the board's Watch link): the page is
+// served by zorvatto-board under /play/, and fetches the run's replay from it.
+var runWanted = (function () {
+  var id = new URLSearchParams(location.search).get('run');
+  return id && /^[0-9]{1,15}$/.test(id) ? id : null;
+})();
+
 var storageFailed = false;
 
 var Module = {
@@ -158,7 +165,7 @@ var Module = {
     if (on !== Boolean(document.fullscreenElement)) toggleFullScreen();
   },
   onExit: function (status) {
-    var watching = watchedReplay() !== null;
+    var watching = watchedReplay() !== null || runWanted !== null;
     cover.style.display = 'flex';
     cover.onclick = function () { location.search = ''; };
     document.getElementById('start-text').textContent =
@@ -178,6 +185,37 @@ if (watched) {
     FS.writeFile('/watch/' + watched.name, bytes);
   });
   Module.arguments = Module.arguments.concat(['--replay', '/watch/' + watched.name]);
+} else if (runWanted) {
+  document.getElementById('start-text').textContent = 'Click to watch run ' + runWanted;
+  Module.arguments = Module.arguments.concat(['--replay', '/watch/run-' + runWanted + '.am']);
+}
+
+function loadGame() {
+  var script = document.createElement('script');
+  script.src = 'zorvatto.js';
+  script.onerror = function () { statusLine.textContent = 'zorvatto.js could not be loaded.'; };
+  document.body.appendChild(script);
+  Module.onRuntimeInitialized = function () { Module.callMain(Module.arguments); };
+}
+
+// The run's replay first, then the game, which plays it alone.
+function loadRunThenGame() {
+  fetch(new URL('../api/v1/runs/' + runWanted + '/replay', location.href)).then(function (reply) {
+    if (!reply.ok) throw new Error('the board has no replay for run ' + runWanted);
+    return reply.arrayBuffer();
+  }).then(function (buffer) {
+    Module.preRun.push(function () {
+      FS.mkdirTree('/watch');
+      FS.writeFile('/watch/run-' + runWanted + '.am', new Uint8Array(buffer));
+    });
+    loadGame();
+  }).catch(function (error) {
+    statusLine.textContent = '';
+    showNotice('Cannot watch run ' + runWanted + ': ' + error.message + '.');
+    cover.style.display = 'flex';
+    cover.onclick = function () { location.search = ''; };
+    document.getElementById('start-text').textContent = 'Click to play';
+  });
 }
 
 function start() {
@@ -187,11 +225,8 @@ function start() {
   cover.style.display = 'none';
   statusLine.textContent = 'Loading…';
   canvas.focus();
-  var script = document.createElement('script');
-  script.src = 'zorvatto.js';
-  script.onerror = function () { statusLine.textContent = 'zorvatto.js could not be loaded.'; };
-  document.body.appendChild(script);
-  Module.onRuntimeInitialized = function () { Module.callMain(Module.arguments); };
+  if (runWanted) loadRunThenGame();
+  else loadGame();
 }
 cover.addEventListener('click', start);
 if (new URLSearchParams(location.search).has('autostart')) start();

@@ -15,6 +15,7 @@
 #include "board/run_store.h"
 #include "board/submission.h"
 #include "board/verifier.h"
+#include "board/web_files.h"
 #include "build_settings.h"
 
 using nlohmann::json;
@@ -170,7 +171,17 @@ void GetBoard(const httplib::Request& request, httplib::Response& response) {
 
 void GetPage(const httplib::Request& request, httplib::Response& response) {
     if (!ReadAllowed(request, response)) return;
-    response.set_content(BoardPage(BoardRuns(100, 0, 0), 1, VerifiedRunCount()), "text/html; charset=utf-8");
+    response.set_content(BoardPage(BoardRuns(100, 0, 0), 1, VerifiedRunCount(), HaveWebFiles()),
+                         "text/html; charset=utf-8");
+}
+
+// /play/NAME: one of the browser build's files, looked up by name in memory.
+void GetWebFile(const httplib::Request& request, httplib::Response& response) {
+    if (!ReadAllowed(request, response)) return;
+    const std::string name = request.matches[1].length() ? std::string(request.matches[1]) : "zorvatto.html";
+    const WebFile* file = FindWebFile(name);
+    if (!file) return SendError(response, 404, "no such page");
+    response.set_content(file->bytes, file->mimeType);
 }
 
 }  // namespace
@@ -207,6 +218,7 @@ bool RunBoardHttp(const HttpSettings& settings, std::string& error) {
         SendJson(response, 200, json{{"api", 1}, {"game_version", kGameVersion}});
     });
     http.Get("/", GetPage);
+    http.Get(R"(/play/([A-Za-z0-9._-]*))", GetWebFile);
     // Port 0: any free port, which the line below names.
     const int port = settings.port == 0 ? http.bind_to_any_port(settings.host)
                                         : (http.bind_to_port(settings.host, settings.port) ? settings.port : -1);

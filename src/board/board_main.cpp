@@ -12,6 +12,7 @@
 #include "board/board_http.h"
 #include "board/run_store.h"
 #include "board/verifier.h"
+#include "board/web_files.h"
 #include "build_settings.h"
 #include "platform/child_process.h"
 #include "platform/files.h"
@@ -30,6 +31,8 @@ const char* const kUsage =
     "  --resources DIR      play replays with the resources of DIR/data/res (default: the\n"
     "                       game's own, found as the game finds them)\n"
     "  --game FILE          the zorvatto program that plays the replays (default: beside this one)\n"
+    "  --web DIR            serve the browser version from DIR (a browser build) under /play/,\n"
+    "                       so that each run on the page has a Watch link\n"
     "  --workers N          replays played at once (1-64, default 2)\n"
     "  --max-seconds N      time allowed to play one replay (default 60)\n"
     "  --submit-rate N      submissions a minute from one address (default 20; 0: no limit)\n"
@@ -63,6 +66,7 @@ int WholeNumber(const std::string& option, const std::string& text, int low, int
 
 int main(int argc, char** argv) {
     std::string db = "board.sqlite";
+    std::string webFolder;
     HttpSettings http;
     VerifierSettings verify;
     for (int i = 1; i < argc; ++i) {
@@ -88,6 +92,8 @@ int main(int argc, char** argv) {
             verify.resourceRoot = std::filesystem::absolute(value).string();
         } else if (option == "--game") {
             verify.gameProgram = std::filesystem::absolute(value).string();
+        } else if (option == "--web") {
+            webFolder = value;
         } else if (option == "--workers") {
             verify.workers = WholeNumber(option, value, 1, 64);
         } else if (option == "--max-seconds") {
@@ -112,6 +118,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string error;
+    if (!webFolder.empty() && !LoadWebFiles(webFolder, error)) {
+        std::fprintf(stderr, "zorvatto-board: %s\n", error.c_str());
+        return 1;
+    }
     if (!OpenRunStore(db, error)) {
         std::fprintf(stderr, "zorvatto-board: %s\n", error.c_str());
         return 1;

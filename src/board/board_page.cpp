@@ -40,7 +40,7 @@ const char* EndingWords(const std::string& ending) {
 
 }  // namespace
 
-std::string BoardPage(const std::vector<RunRecord>& runs, int firstRank, int64_t verifiedCount) {
+std::string BoardPage(const std::vector<RunRecord>& runs, int firstRank, int64_t verifiedCount, bool watchable) {
     std::string page =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -61,8 +61,9 @@ std::string BoardPage(const std::vector<RunRecord>& runs, int firstRank, int64_t
             page += "<tr><td class=\"n\">" + std::to_string(rank++) + "</td><td>" + EscapeHtml(run.name) +
                     "</td><td class=\"n\">" + std::to_string(run.verdict.score) + "</td><td>" +
                     EscapeHtml(std::string(1, run.verdict.stage)) + "</td><td>" + EndingWords(run.verdict.ending) +
-                    "</td><td>" + BoardDate(run.submitted) + "</td><td><a href=\"/api/v1/runs/" + id +
-                    "/replay\" download>Replay</a></td></tr>\n";
+                    "</td><td>" + BoardDate(run.submitted) + "</td><td>" +
+                    (watchable ? "<a href=\"/play/?run=" + id + "\">Watch</a> · " : std::string()) +
+                    "<a href=\"/api/v1/runs/" + id + "/replay\" download>Replay</a></td></tr>\n";
         }
         page += "</table>\n";
     }

@@ -1,6 +1,7 @@
 // board_page.h -- the board as an HTML page: a table of the verified runs,
 // best first, each with a link to download its replay (zorvatto --replay FILE
-// plays it). Every text from a player is escaped.
+// plays it) and, where the board serves the browser version, one to watch it.
+// Every text from a player is escaped.
 #pragma once
 #include <string>
 #include <vector>
@@ -9,8 +10,9 @@
 
 // `text` safe inside HTML text and attribute values.
 std::string EscapeHtml(const std::string& text);
-// The whole page; `firstRank` is the rank of runs[0].
-std::string BoardPage(const std::vector<RunRecord>& runs, int firstRank, int64_t verifiedCount);
+// The whole page; `firstRank` is the rank of runs[0]. With `watchable`, each run
+// also has a Watch link that plays it in the browser version (/play/?run=ID).
+std::string BoardPage(const std::vector<RunRecord>& runs, int firstRank, int64_t verifiedCount, bool watchable);
 // Seconds since 1970 as UTC text in a strftime `format`.
 std::string UtcText(int64_t seconds, const char* format);
 // "2026-12-15 20:42" (UTC), as the page shows dates.

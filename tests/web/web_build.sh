@@ -11,6 +11,8 @@
 #      with the desktop's closing line. Saves outlive a reload; with the browser's storage refused the page
 #      says so and the game plays on; no script errors. The page's figures
 #      are printed: the download's size (gzip), load to first frame, pacing.
+#   4. A leaderboard (zorvatto-board, when built) serves the page: its Watch
+#      link plays a verified run's replay to the desktop's closing line.
 # Usage: web_build.sh DESKTOP_BUILD WEB_BUILD
 set -uo pipefail
 DESKTOP=$(cd "$1" && pwd)
@@ -116,6 +118,26 @@ check "with storage refused no script errors ($(field blockedProblems))" test "$
 expected=$(head -1 "$HERE/../golden/paused-game-over.result")
 check "a replay file watched on the page ends as on the desktop ($(field watched))" test "$(field watched)" = "$expected"
 check "after the replay the page offers to play ($(field watchedCover))" grep -q "click to play" <<<"$(field watchedCover)"
+
+# 4. A leaderboard's Watch link: zorvatto-board serves this page under /play/,
+#    and the page plays a verified run's replay fetched from the board.
+if [ -x "$DESKTOP/zorvatto-board" ]; then
+  kill "$SERVER" 2>/dev/null
+  "$DESKTOP/zorvatto-board" --db "$WORK/board.sqlite" --listen 127.0.0.1:0 --resources "$DESKTOP" --web "$WEB" \
+    2>"$WORK/board.log" &
+  SERVER=$!
+  wait_for 60 grep -q "listening on" "$WORK/board.log"
+  board=$(grep -o "http://[0-9.:]*" "$WORK/board.log" | head -1)
+  curl -s -F "replay=@$WATCHED" -F name=watcher -F version="$("$DESKTOP/zorvatto" --version | cut -d' ' -f2)" \
+    "$board/api/v1/runs" >/dev/null
+  wait_for 120 bash -c "curl -s '$board/api/v1/runs/1' | grep -q verified"
+  check "the board's page links the run to watch" bash -c "curl -s '$board/' | grep -q 'href=\"/play/?run=1\">Watch'"
+  node "$HERE/watch_run.js" "$board/play/?run=1" >"$WORK/watch.log" 2>&1
+  check "a Watch link plays the run in the page to the desktop's closing line ($(grep closing "$WORK/watch.log"))" \
+    grep -q "^closing: $expected\$" "$WORK/watch.log"
+  check "... from a cover that names the run, with no script errors" \
+    bash -c "grep -q '^cover: Click to watch run 1$' '$WORK/watch.log' && grep -q '^problems: 0$' '$WORK/watch.log'"
+fi
 size=$(cat "$WEB"/zorvatto.html "$WEB"/page.js "$WEB"/zorvatto.js "$WEB"/zorvatto.wasm "$WEB"/zorvatto.data | gzip -9 | wc -c)
 echo "  download: $(awk -v s="$size" 'BEGIN { printf "%.1f MB", s / 1e6 }') gzip-compressed (page, script, wasm, resources)"
 python3 - "$WORK/page/stats.json" <<'PY'
