@@ -47,13 +47,13 @@ std::string BoardPage(const std::vector<RunRecord>& runs, int firstRank, int64_t
         "<title>Zorvatto world leaderboard</title>\n"
         "<style>body{background:#0b0b1e;color:#e8e8f0;font:16px/1.4 sans-serif;margin:2em auto;max-width:56em;padding:0 1em}"
         "table{border-collapse:collapse;width:100%}th,td{padding:.35em .6em;text-align:left;border-bottom:1px solid #333}"
-        "td.n{text-align:right;font-variant-numeric:tabular-nums}a{color:#9cf}</style>\n</head>\n<body>\n"
+        "td.n,th.n{text-align:right;font-variant-numeric:tabular-nums}a{color:#9cf}</style>\n</head>\n<body>\n"
         "<h1>Zorvatto world leaderboard</h1>\n<p>Every score here was proved by playing its replay on the server. " +
         std::to_string(verifiedCount) + " verified runs.</p>\n";
     if (runs.empty()) {
         page += "<p>No verified runs yet.</p>\n";
     } else {
-        page += "<table>\n<tr><th>Rank</th><th>Player</th><th>Score</th><th>Stage</th><th>End</th><th>Date (UTC)</th>"
+        page += "<table>\n<tr><th class=\"n\">Rank</th><th>Player</th><th class=\"n\">Score</th><th>Stage</th><th>End</th><th>Date (UTC)</th>"
                 "<th></th></tr>\n";
         int rank = firstRank;
         for (const RunRecord& run : runs) {
