@@ -21,14 +21,6 @@ VERSION=$("$BUILD/zorvatto" --version | cut -d' ' -f2)
 # A build made with -DZORVATTO_BOARD=OFF has no server to test.
 [ -x "$BUILD/zorvatto-board" ] || { echo "skipped: no zorvatto-board in $BUILD"; exit 77; }
 
-# start_board [OPTION...]: a server on a free port; sets URL and SERVER_PID.
-start_board() {
-  "$BUILD/zorvatto-board" --db "$WORK/board.sqlite" --listen 127.0.0.1:0 --resources "$BUILD" "$@" \
-    2>"$WORK/board.log" &
-  SERVER_PID=$!
-  wait_for 60 grep -q "listening on" "$WORK/board.log" || { cat "$WORK/board.log"; return 1; }
-  URL=$(grep -o "http://[0-9.:]*" "$WORK/board.log" | head -1)
-}
 stop_board() {
   kill -TERM "$SERVER_PID"
   wait "$SERVER_PID"
@@ -51,7 +43,7 @@ json_true() { python3 -c "import json,sys; d=json.load(open(sys.argv[1])); sys.e
 run_status() { curl -s "$URL/api/v1/runs/$1" >"$WORK/run.json" && json "$WORK/run.json" "d['status']"; }
 settled() { [ "$(run_status "$1")" != pending ]; }
 
-start_board --submit-rate 0
+start_board "$BUILD" "$WORK" --submit-rate 0
 check "the server starts with a new database and says where it listens" test -s "$WORK/board.sqlite"
 
 # ---- the golden games: verified with the game's own result, whatever score the client claims
@@ -131,7 +123,7 @@ check "... and none unescaped" bash -c "! grep -q '<i>' '$WORK/page.html'"
 
 # ---- a restart keeps everything
 check "SIGTERM stops the server cleanly" stop_board
-start_board --submit-rate 3
+start_board "$BUILD" "$WORK" --submit-rate 3
 check "after a restart the runs are all there" \
   test "$(curl -s "$URL/api/v1/board?limit=100" | python3 -c 'import json,sys; print(len(json.load(sys.stdin)["runs"]))')" = 5
 

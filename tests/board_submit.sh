@@ -17,10 +17,7 @@ export XDG_DATA_HOME="$WORK/data" XDG_CONFIG_HOME="$WORK/config"
 [ -x "$BUILD/zorvatto-board" ] && [ -x "$BUILD/zorvatto-submit" ] ||
   { echo "skipped: $BUILD has no zorvatto-board or zorvatto-submit"; exit 77; }
 
-"$BUILD/zorvatto-board" --db "$WORK/board.sqlite" --listen 127.0.0.1:0 --resources "$BUILD" 2>"$WORK/board.log" &
-SERVER_PID=$!
-wait_for 60 grep -q "listening on" "$WORK/board.log" || { cat "$WORK/board.log"; exit 1; }
-URL=$(grep -o "http://[0-9.:]*" "$WORK/board.log" | head -1)
+start_board "$BUILD" "$WORK" || exit 1
 
 submit() {  # submit ARG...: zorvatto's output in $WORK/out and $WORK/err, its status in STATUS
   "$BUILD/zorvatto" "$@" >"$WORK/out" 2>"$WORK/err"

@@ -70,6 +70,7 @@ json RunJson(const RunRecord& run) {
         out["score"] = run.verdict.score;
         out["stage"] = std::string(1, run.verdict.stage);
         out["end"] = run.verdict.ending;
+        out["end_words"] = EndingWords(run.verdict.ending);
         out["frames"] = run.verdict.frames;
         out["replay"] = "/api/v1/runs/" + std::to_string(run.id) + "/replay";
     }

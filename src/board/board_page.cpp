@@ -29,16 +29,12 @@ std::string UtcText(int64_t seconds, const char* format) {
 
 std::string BoardDate(int64_t seconds) { return UtcText(seconds, "%Y-%m-%d %H:%M"); }
 
-namespace {
-
 const char* EndingWords(const std::string& ending) {
     if (ending == "cleared") return "cleared";
     if (ending == "left") return "cleared (the warden left)";
     if (ending == "aborted") return "left from the pause menu";
     return "game over";
 }
-
-}  // namespace
 
 std::string BoardPage(const std::vector<RunRecord>& runs, int firstRank, int64_t verifiedCount, bool watchable) {
     std::string page =

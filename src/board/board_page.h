@@ -13,6 +13,8 @@ std::string EscapeHtml(const std::string& text);
 // The whole page; `firstRank` is the rank of runs[0]. With `watchable`, each run
 // also has a Watch link that plays it in the browser version (/play/?run=ID).
 std::string BoardPage(const std::vector<RunRecord>& runs, int firstRank, int64_t verifiedCount, bool watchable);
+// How a verified game ended, in the page's words: "game over", "cleared" ...
+const char* EndingWords(const std::string& ending);
 // Seconds since 1970 as UTC text in a strftime `format`.
 std::string UtcText(int64_t seconds, const char* format);
 // "2026-12-15 20:42" (UTC), as the page shows dates.

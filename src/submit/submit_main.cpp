@@ -49,13 +49,6 @@ std::string ErrorOf(const BoardReply& reply) {
     return "HTTP status " + std::to_string(reply.status);
 }
 
-const char* EndingWords(const std::string& ending) {
-    if (ending == "cleared") return "cleared";
-    if (ending == "left") return "cleared (the warden left)";
-    if (ending == "aborted") return "left from the pause menu";
-    return "game over";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,7 +117,7 @@ int main(int argc, char** argv) {
     const std::string status = run.value("status", "");
     if (status == "verified") {
         std::printf("run %lld verified: score %lld, stage %s, %s, %lld frames (%s)\n", id,
-                    run.value("score", 0LL), run.value("stage", "?").c_str(), EndingWords(run.value("end", "")),
+                    run.value("score", 0LL), run.value("stage", "?").c_str(), run.value("end_words", run.value("end", "")).c_str(),
                     run.value("frames", 0LL), runUrl.c_str());
         return 0;
     }

@@ -45,6 +45,19 @@ with open(sys.argv[1], "w") as out:
 PY
 }
 
+# start_board BUILD WORK [OPTION...]: a zorvatto-board on a free port of 127.0.0.1
+# with the database WORK/board.sqlite and the build's resources; sets URL and
+# SERVER_PID once it listens (its messages in WORK/board.log).
+start_board() {
+  local build=$1 work=$2
+  shift 2
+  "$build/zorvatto-board" --db "$work/board.sqlite" --listen 127.0.0.1:0 --resources "$build" "$@" \
+    2>"$work/board.log" &
+  SERVER_PID=$!
+  wait_for 60 grep -q "listening on" "$work/board.log" || { cat "$work/board.log"; return 1; }
+  URL=$(grep -o "http://[0-9.:]*" "$work/board.log" | head -1)
+}
+
 # finish: the closing line and the exit status.
 finish() {
   echo "$passes passed, $failures failed"

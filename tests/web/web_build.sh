@@ -123,11 +123,9 @@ check "after the replay the page offers to play ($(field watchedCover))" grep -q
 #    and the page plays a verified run's replay fetched from the board.
 if [ -x "$DESKTOP/zorvatto-board" ]; then
   kill "$SERVER" 2>/dev/null
-  "$DESKTOP/zorvatto-board" --db "$WORK/board.sqlite" --listen 127.0.0.1:0 --resources "$DESKTOP" --web "$WEB" \
-    2>"$WORK/board.log" &
-  SERVER=$!
-  wait_for 60 grep -q "listening on" "$WORK/board.log"
-  board=$(grep -o "http://[0-9.:]*" "$WORK/board.log" | head -1)
+  start_board "$DESKTOP" "$WORK" --web "$WEB"
+  SERVER=$SERVER_PID
+  board=$URL
   curl -s -F "replay=@$WATCHED" -F name=watcher -F version="$("$DESKTOP/zorvatto" --version | cut -d' ' -f2)" \
     "$board/api/v1/runs" >/dev/null
   wait_for 120 bash -c "curl -s '$board/api/v1/runs/1' | grep -q verified"
