@@ -44,13 +44,13 @@ build() {
     -DCMAKE_CXX_COMPILER="$cxx" \
     -DCMAKE_CXX_FLAGS="$sanitize" \
     -DZORVATTO_TESTS=OFF -DZORVATTO_BENCHMARKS=OFF >"$out/core-configure.log"
-  cmake --build "$out/core" --target zorvatto_core >"$out/core-build.log"
+  cmake --build "$out/core" --target zorvatto_core zorvatto_system >"$out/core-build.log"
   local libs
   libs=$(pkg-config --libs sdl2 libpng vorbisfile vorbisenc vorbis ogg zlib libavformat libavcodec libavutil libswscale libswresample)
   for target in "${core_targets[@]}"; do
     # shellcheck disable=SC2086
     "$cxx" "${flags[@]}" -I"$out/core/generated" "$here/${target}_fuzz.cpp" "$out/core/libzorvatto_core.a" \
-      $libs -ljpeg -lpthread -o "$out/${target}_fuzz"
+      "$out/core/libzorvatto_system.a" $libs -ljpeg -lpthread -o "$out/${target}_fuzz"
   done
 }
 
