@@ -14,8 +14,10 @@ export SDL_AUDIODRIVER=dummy
 
 # -O1, as the sanitizers' own guides advise: reports stay exact and the
 # instrumented build compiles in far less time than at -O2.
+# The game alone: the leaderboard server and the submitter are separate programs
+# whose tests run in the main build.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DZORVATTO_SANITIZE=ON \
-  -DZORVATTO_BENCHMARKS=OFF
+  -DZORVATTO_BENCHMARKS=OFF -DZORVATTO_BOARD=OFF -DZORVATTO_SUBMIT=OFF
 cmake --build "$build"
 
 echo "== unit tests"
