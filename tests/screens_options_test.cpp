@@ -173,8 +173,11 @@ TEST_F(ScreensOptions, RowsChangeTheirValuesAndTheLastTapLeaves) {
          Scaling::Sharp, Flashing::Reduced},
         {"Right, Left and Shot each toggle flashing", Join({Repeat("DOWN", 5), {"RIGHT", "LEFT", "Z", "X"}}), 10, 10,
          true, kAutoWindowScale, Scaling::Sharp, Flashing::Reduced},
-        {"Second on the keyboard list goes back to the main list",
-         Join({ToAction(kActionUp), {"X", "DOWN", "DOWN", "DOWN", "LEFT", "X"}}), 9, 10, true, kAutoWindowScale,
+        {"Second on the keyboard list goes back to the main list, on KEYBOARD",
+         Join({ToAction(kActionUp), {"X", "DOWN", "DOWN", "DOWN", "DOWN", "LEFT", "X"}}), 9, 10, true, kAutoWindowScale,
+         Scaling::Sharp},
+        {"Second on the leaderboard list goes back to the main list, on LEADERBOARD",
+         Join({Repeat("DOWN", 7), {"Z", "X", "DOWN", "DOWN", "DOWN", "LEFT", "X"}}), 9, 10, true, kAutoWindowScale,
          Scaling::Sharp},
     };
     for (const auto& c : cases) {
@@ -305,10 +308,8 @@ TEST_F(ScreensOptions, TheLeaderboardIsSavedAndARefusalShows) {
     EXPECT_EQ(options.boardUrl, "http://board.example.org");
     EXPECT_EQ(options.boardName, "pilot");
     const std::string text = FileText("settings.ini");
-    EXPECT_NE(text.find("board_url = http://board.example.org
-"), std::string::npos) << text;
-    EXPECT_NE(text.find("board_name = pilot
-"), std::string::npos) << text;
+    EXPECT_NE(text.find("board_url = http://board.example.org\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("board_name = pilot\n"), std::string::npos) << text;
     // The refusal's band, red under the message, below the notes.
     EXPECT_EQ(At(Captured(refused - 1), 66, 375), kBlack);
     const Rgb band = At(Captured(refused), 66, 375);

@@ -358,7 +358,7 @@ void KeepEntry(Browsing& b) {
     const bool good = value.empty() || (b.field == kFieldAddress ? IsBoardUrl(value) : IsBoardName(value));
     if (!good) {
         PlaySystemSound(systemSounds.cancel);
-        b.refusal = b.field == kFieldAddress ? "Not an address: http:// or https://, a host, no spaces"
+        b.refusal = b.field == kFieldAddress ? "Not a board's address: http:// or https://, then its host"
                                              : "A name is 1 to 16 letters, digits, spaces or punctuation";
         return;
     }
@@ -672,7 +672,7 @@ void DrawBoardList(const OptionsImages& images, const Browsing& b) {
     DrawImageAt(images.cursor, kCursorX, static_cast<float>(light - 12), 255);
     for (int k = 0; k < 2; ++k) DrawImageAt(images.notes[k], 60, static_cast<float>(304 + 24 * k), 255);
     if (!b.refusal.empty()) {
-        DrawColourBox(kPanelLeft + 8, 358, kPanelRight - 8, 392, 120, 24, 16, 230, true);
+        DrawColourBox(kPanelLeft + 8, 358, kPanelRight - 8, 392, 170, 40, 30, 230, true);
         const std::string shown = FitText(images.small, b.refusal, 500);
         DrawText(images.small, 320 - TextWidth(images.small, shown) / 2, 363, shown, 255);
     }

@@ -67,8 +67,9 @@ void RunReplayBrowser() {
         }
         DrawImageAt(title, 132, 50, 255);
         DrawKeyHint(hints, "score.footer", 71, 400, 255);
-        DrawKeyHint(hints, "score.hint", 71, 428, 255);
-        if (boardKey) DrawKeyHint(hints, "score.board", 71, 452, 255);
+        // The keys' lines together, then the hint for watching.
+        if (boardKey) DrawKeyHint(hints, "score.board", 71, 424, 255);
+        DrawKeyHint(hints, "score.hint", 71, boardKey ? 450 : 428, 255);
         DrawImageAt(cursorMark, 160, static_cast<float>(140 + 35 * menuCursor.index), 255);
         for (int r = 0; r < 5; ++r) {
             DrawImageAt(rankLabel[r], 180, static_cast<float>(140 + 35 * r), 255);

@@ -121,13 +121,15 @@ void PaintSheet(Workshop& shop) {
               926, "footer2");
     const char* notes[2] = {"In REPLAYS, LEFT sends the chosen replay to this board under this name.",
                             "With no address the game uses no network."};
+    const LabelStyle note = FitAll(*shop.fonts, HintStyle(15), std::vector<std::string>(notes, notes + 2), 520);
     for (int k = 0; k < 2; ++k)
-        PlaceCell(shop, sheet, CaptionCell(*shop.fonts, HintStyle(15), notes[k], 520, 24), 0, 952 + 26 * k,
+        PlaceCell(shop, sheet, CaptionCell(*shop.fonts, note, notes[k], 520, 24), 0, 952 + 26 * k,
                   "note" + std::to_string(k));
     const char* editHints[2] = {"Type it   ·   ENTER keeps it   ·   ESCAPE keeps the old one   ·   CTRL+V pastes",
                                 "Joypad: UP / DOWN letters   ·   LEFT / RIGHT move   ·   SHOT keeps   ·   SECOND cancels"};
+    const LabelStyle edit = FitAll(*shop.fonts, HintStyle(14), std::vector<std::string>(editHints, editHints + 2), 620);
     for (int k = 0; k < 2; ++k)
-        PlaceCell(shop, sheet, CaptionCell(*shop.fonts, HintStyle(14), editHints[k], 620, 24), 0, 1004 + 26 * k,
+        PlaceCell(shop, sheet, CaptionCell(*shop.fonts, edit, editHints[k], 620, 24), 0, 1004 + 26 * k,
                   "edit" + std::to_string(k));
 
     PlaceCell(shop, sheet, Pip(true), 540, 192, "pipOn");
