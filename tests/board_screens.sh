@@ -101,15 +101,18 @@ timeout 300 "$GAME" --headless --root "$ROOT" --clock 1700000000 --input "$WORK/
   --capture "$REFUSED,$((REFUSED + 2))" --capture-dir "$WORK/options" >/dev/null 2>"$WORK/options.err"
 status=$?
 check "the options run ends normally (status $status)" test "$status" -eq 0
-check "the address typed on the OPTIONS screen is in settings.ini" grep -qx "board_url = $URL" "$SETTINGS"
+# The file is read after the whole run: the refused address left the good one in place.
+check "the address typed on the OPTIONS screen is in settings.ini, the refused one not" \
+  grep -qx "board_url = $URL" "$SETTINGS"
 check "... and the name" grep -qx "board_name = Ace Pilot" "$SETTINGS"
 # red_band FRAME: the refusal's red band shows under its message.
 red_band() {
   [ "$(convert "$WORK/options/frame-$(printf %06d "$1").png" \
     -format '%[fx:p{66,375}.r > 0.3 && p{66,375}.r > 3 * p{66,375}.g]' info: 2>/dev/null)" = 1 ]
 }
+no_red_band() { ! red_band "$1"; }
 check "a bad address is refused with a message on the screen" red_band "$REFUSED"
-check "... which goes when the typing is given up" bash -c "$(declare -f red_band); WORK='$WORK'; ! red_band $((REFUSED + 2))"
+check "... which goes when the typing is given up" no_red_band $((REFUSED + 2))
 
 # ---- The replay browser. A short game makes a row of the table; its replay is
 # then swapped for a golden one (sending reads no more than the file).
@@ -131,13 +134,14 @@ shows_heading() {
     -composite "$WORK/want.png" 2>/dev/null &&
     [ "$(compare -metric AE "$WORK/want.png" "$WORK/got.png" null: 2>&1)" = 0 ]
 }
-# The newest capture shows heading K; older ones go.
+# newest_shows NAME K: the newest capture of run NAME shows heading K; older
+# ones go (a capture lands whole, under its name, once written).
 LATEST=""
 newest_shows() {
   local shots
   shots=$(ls "$WORK/$1"/frame-*.png 2>/dev/null) || return 1
   LATEST=$(tail -1 <<<"$shots")
-  head -n -2 <<<"$shots" | xargs -r rm -f  # the one before may still be being written
+  head -n -1 <<<"$shots" | xargs -r rm -f
   shows_heading "$LATEST" "$2"
 }
 

@@ -360,5 +360,6 @@ void HandleTypingKey(int keyId, bool control) {
 }
 
 void HandleTypedText(const char* text) {
-    if (typing && !scripted && text && *text) typed.push_back(TypedInput{0, text});
+    // A control character is a shortcut's (Ctrl+V), not text.
+    if (typing && !scripted && text && static_cast<unsigned char>(*text) >= 0x20) typed.push_back(TypedInput{0, text});
 }
