@@ -10,8 +10,10 @@
 # (compress, then decompress unchanged), stage_script (a damaged stage script
 # read and every event fired), protected_file (damaged save files through the
 # container reader and the table's row checks), media (damaged pictures and
-# sounds through DecodeImage and LoadSound). The last three link the game's
-# core library, built with clang under $FUZZ_BUILD/core by CMake. Binaries go
+# sounds through DecodeImage and LoadSound), board_upload (any bytes sent to
+# the leaderboard server as an HTTP request, answered in the same process).
+# The core targets link the game's core library, built with clang under
+# $FUZZ_BUILD/core by CMake; board_upload the server's own sources. Binaries go
 # to $FUZZ_BUILD (default /tmp/zorvatto-fuzz); each run works on a copy of
 # the seed corpus there, and findings (<target>-crash-*, ...) are written
 # there too. Exits non-zero
@@ -22,7 +24,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(dirname "$here")"
 out="${FUZZ_BUILD:-/tmp/zorvatto-fuzz}"
 cxx="${CXX_FUZZ:-clang++-14}"
-targets_all=(archive_open decompress roundtrip stage_script protected_file media settings)
+targets_all=(archive_open decompress roundtrip stage_script protected_file media settings board_upload)
 archive_targets=(archive_open decompress roundtrip)
 core_targets=(stage_script protected_file media settings)
 mkdir -p "$out"
@@ -52,6 +54,15 @@ build() {
     "$cxx" "${flags[@]}" -I"$out/core/generated" "$here/${target}_fuzz.cpp" "$out/core/libzorvatto_core.a" \
       "$out/core/libzorvatto_system.a" $libs -ljpeg -lpthread -o "$out/${target}_fuzz"
   done
+  # The leaderboard server's sources (all but its main), without the game.
+  local board_sources=()
+  for source in "$repo"/src/board/*.cpp; do
+    [[ "$source" == */board_main.cpp ]] || board_sources+=("$source")
+  done
+  # shellcheck disable=SC2046
+  "$cxx" "${flags[@]}" -I"$out/core/generated" $(pkg-config --cflags cpp-httplib) "$here/board_upload_fuzz.cpp" \
+    "${board_sources[@]}" "$out/core/libzorvatto_system.a" \
+    $(pkg-config --libs cpp-httplib sqlite3 libcrypto libpqxx) -lpthread -o "$out/board_upload_fuzz"
 }
 
 if [[ "${1:-}" == "seeds" ]]; then
