@@ -17,9 +17,9 @@
 # machine's own (multiarch). apt may bring the machine's own copies of shared
 # libraries (libc6, zlib1g, ...) to the arm64 packages' version: the two must agree.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-repo=$PWD
-desktop=$(cd "${1:-build}" && pwd)
+repo=$(cd "$(dirname "$0")/.." && pwd)
+desktop=$(cd "${1:-$repo/build}" && pwd) || { echo "arm64_verify: no desktop build ${1:-$repo/build}" >&2; exit 2; }
+cd "$repo"
 arm=${ARM64_BUILD:-build-arm64}
 source "$repo/tests/support/test_lib.sh"
 
