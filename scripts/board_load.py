@@ -17,8 +17,8 @@ Usage: scripts/board_load.py [BUILD] [--postgresql] [--runs N] [--workers N]
 """
 import argparse, glob, http.client, json, multiprocessing, os, re, shutil, subprocess, sys, tempfile, time, uuid
 
-def start_server(build, db, workers):
-    log = open(db + '.log', 'w+')
+def start_server(build, db, workers, log_path):
+    log = open(log_path, 'w+')
     proc = subprocess.Popen([os.path.join(build, 'zorvatto-board'), '--db', db, '--listen', '127.0.0.1:0',
                              '--resources', build, '--workers', str(workers), '--submit-rate', '0',
                              '--read-rate', '0'], stderr=log)
@@ -133,7 +133,7 @@ def main():
         db = os.path.join(work, 'board.sqlite')
         if args.postgresql:
             db, stop_postgres = start_postgres(work)
-        proc, port = start_server(build, db, args.workers)
+        proc, port = start_server(build, db, args.workers, os.path.join(work, 'board.log'))
         try:
             wait_verified(port, [post(port, replay, f'warm {i}') for i, replay in enumerate(goldens)])
             started = time.time()

@@ -4,7 +4,6 @@
 // threads and verifiers do not queue behind one another.
 #include <pqxx/pqxx>
 
-#include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
