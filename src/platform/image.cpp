@@ -309,6 +309,7 @@ void KeepDecodedImages(bool on) {
 }
 
 ImageHandle LoadImage(const char* path) {
+    if (!path) return nullptr;
     const bool colourKey = colourKeyOn.load();
     const std::string keptName = std::string(colourKey ? "k:" : "-:") + path;
     if (keepDecoded) {

@@ -157,7 +157,7 @@ void KeepWholeResources(bool on) {
 
 bool ReadWholeResource(const char* path, std::vector<uint8_t>& out) {
     out.clear();
-    if (keepWhole) {
+    if (keepWhole && path) {
         auto kept = keptWhole.find(path);
         if (kept != keptWhole.end()) {
             out = *kept->second;
@@ -180,12 +180,12 @@ bool ReadWholeResource(const char* path, std::vector<uint8_t>& out) {
     }
     out.resize(filled);
     CloseResource(handle);
-    if (keepWhole) keptWhole.emplace(path, std::make_shared<const std::vector<uint8_t>>(out));
+    if (keepWhole && path) keptWhole.emplace(path, std::make_shared<const std::vector<uint8_t>>(out));
     return true;
 }
 
 std::shared_ptr<const std::vector<uint8_t>> SharedWholeResource(const char* path) {
-    if (keepWhole) {
+    if (keepWhole && path) {
         auto kept = keptWhole.find(path);
         if (kept != keptWhole.end()) return kept->second;
     }
