@@ -6,28 +6,27 @@
 #include "families.h"
 #include "key_hints.h"
 #include "lettering.h"
+#include "panel_art.h"
 #include "sprites.h"
 
-void MakeExportPanel(Workshop& shop) {
+void MakeHeadedPanel(Workshop& shop, const std::vector<PanelHeading>& headings, const char* sheetPath,
+                     const std::vector<const char*>& hintNames, const char* hintsPath) {
     auto captions = ReadTable(shop, "text/captions.txt");
-    Canvas sheet = MakeCanvas(440, 142, Colour{0, 0, 0, 0});
-    const char* headings[4] = {"export.working", "export.done", "export.cancelled", "export.failed"};
-    // Working in the menus' ice blue, saved in gold, cancelled plain, failed in a warm red.
-    const Colour tops[4] = {Rgb(255, 255, 255), Rgb(255, 250, 200), Rgb(235, 238, 248), Rgb(255, 225, 215)};
-    const Colour bottoms[4] = {Rgb(110, 200, 255), Rgb(255, 180, 40), Rgb(160, 170, 200), Rgb(255, 110, 80)};
-    for (int k = 0; k < 4; ++k) {
+    const int count = static_cast<int>(headings.size());
+    Canvas sheet = MakeCanvas(440, 36 * count - 2, Colour{0, 0, 0, 0});
+    for (int k = 0; k < count; ++k) {
         LabelStyle style = MenuStyle(24);
-        style.top = tops[k];
-        style.bottom = bottoms[k];
-        PlaceCell(shop, sheet, CaptionCell(*shop.fonts, style, Lookup(shop, captions, headings[k]), 440, 34), 0,
-                  36 * k, std::string("heading") + std::to_string(k));
+        style.top = headings[k].top;
+        style.bottom = headings[k].bottom;
+        PlaceCell(shop, sheet, CaptionCell(*shop.fonts, style, Lookup(shop, captions, headings[k].caption), 440, 34),
+                  0, 36 * k, std::string("heading") + std::to_string(k));
     }
-    SaveKeyed(shop, "score/export.png", sheet, SpriteOutline());
+    SaveKeyed(shop, sheetPath, sheet, SpriteOutline());
 
     // The hints name keys: the game sets them, in the lettering of the browser's footer.
     HintSheet hints;
     const int type = AddHintType(shop, hints, HintLook{ScoreFooterStyle(), 24, 12});
-    for (const char* name : {"export.cancelHint", "export.closeHint"}) {
+    for (const char* name : hintNames) {
         HintPlan line;
         line.name = name;
         line.type = type;
@@ -37,5 +36,15 @@ void MakeExportPanel(Workshop& shop) {
         line.maxWidth = 438;
         AddHint(shop, hints, line);
     }
-    SaveHintSheet(shop, hints, "score/exporthints");
+    SaveHintSheet(shop, hints, hintsPath);
+}
+
+void MakeExportPanel(Workshop& shop) {
+    // Working in the menus' ice blue, saved in gold, cancelled plain, failed in a warm red.
+    MakeHeadedPanel(shop,
+                    {{"export.working", Rgb(255, 255, 255), Rgb(110, 200, 255)},
+                     {"export.done", Rgb(255, 250, 200), Rgb(255, 180, 40)},
+                     {"export.cancelled", Rgb(235, 238, 248), Rgb(160, 170, 200)},
+                     {"export.failed", Rgb(255, 225, 215), Rgb(255, 110, 80)}},
+                    "score/export.png", {"export.cancelHint", "export.closeHint"}, "score/exporthints");
 }
