@@ -44,10 +44,6 @@ std::string address;
 std::mutex poolLock;
 std::vector<std::unique_ptr<pqxx::connection>> idle;
 
-void Complain(const char* what, const std::exception& failure) {
-    std::fprintf(stderr, "zorvatto-board: PostgreSQL: %s: %s\n", what, failure.what());
-}
-
 // A connection from the pool for one call; back in the pool afterwards unless
 // it broke.
 struct Borrowed {
@@ -129,171 +125,146 @@ void Close() {
     idle.clear();
 }
 
-int SchemaVersion() {
+// Runs `query` on a connection from the pool, in a transaction of the given
+// kind, and commits; the database's reason when it fails, else "".
+template <typename Transaction, typename Query>
+std::string WithConnection(Query&& query) {
     try {
         Borrowed connection;
-        pqxx::work work(*connection);
-        const pqxx::result at = work.exec("SELECT version FROM board_schema");
-        return at.empty() ? 0 : at[0][0].as<int>();
+        Transaction work(*connection);
+        query(work);
+        work.commit();
+        return "";
     } catch (const std::exception& failure) {
-        Complain("reading the schema version", failure);
-        return 0;
+        const std::string why = failure.what();
+        return why.empty() ? "unknown database error" : why;
     }
+}
+
+// True when nothing failed; otherwise says on stderr what did.
+bool Succeeded(const char* what, const std::string& failure) {
+    if (failure.empty()) return true;
+    std::fprintf(stderr, "zorvatto-board: PostgreSQL: %s: %s\n", what, failure.c_str());
+    return false;
+}
+
+int SchemaVersion() {
+    int version = 0;
+    const std::string failure = WithConnection<pqxx::nontransaction>([&](auto& work) {
+        const pqxx::result at = work.exec("SELECT version FROM board_schema");
+        if (!at.empty()) version = at[0][0].template as<int>();
+    });
+    return Succeeded("reading the schema version", failure) ? version : 0;
 }
 
 bool InsertRun(const std::string& digest, const std::string& replay, const std::string& name,
                const std::string& version, int64_t now, AddedRun& added, std::string& error) {
-    try {
-        Borrowed connection;
-        pqxx::work work(*connection);
-        // Two servers taking the same replay at once: the unique digest lets one
-        // insert win.
+    error = WithConnection<pqxx::work>([&](auto& work) {
+        // Two servers taking the same replay at once: the unique digest lets one insert win.
         const pqxx::result inserted = work.exec_params(
-            "INSERT INTO runs (digest, replay, name, version, status, submitted) "
-            "VALUES ($1, $2, $3, $4, $5, $6) "
+            "INSERT INTO runs (digest, replay, name, version, status, submitted) VALUES ($1, $2, $3, $4, $5, $6) "
             "ON CONFLICT (digest) WHERE digest <> '' DO NOTHING RETURNING id",
             digest, pqxx::binarystring(replay), name, version, Status(RunStatus::Pending), now);
         if (!inserted.empty()) {
-            added = {inserted[0][0].as<int64_t>(), false};
+            added = {inserted[0][0].template as<int64_t>(), false};
         } else {
             const pqxx::row same = work.exec_params1("SELECT id FROM runs WHERE digest = $1", digest);
-            added = {same[0].as<int64_t>(), true};
+            added = {same[0].template as<int64_t>(), true};
         }
-        work.commit();
-        return true;
-    } catch (const std::exception& failure) {
-        error = failure.what();
-        return false;
-    }
+    });
+    return error.empty();
 }
 
 bool InsertRejectedRun(const std::string& name, const std::string& version, const std::string& reason, int64_t now,
                        int64_t& id, std::string& error) {
-    try {
-        Borrowed connection;
-        pqxx::work work(*connection);
+    error = WithConnection<pqxx::work>([&](auto& work) {
         const pqxx::row row = work.exec_params1(
-            "INSERT INTO runs (digest, name, version, status, reason, submitted, "
-            "checked) "
+            "INSERT INTO runs (digest, name, version, status, reason, submitted, checked) "
             "VALUES ('', $1, $2, $3, $4, $5, $5) RETURNING id",
             name, version, Status(RunStatus::Rejected), reason, now);
-        id = row[0].as<int64_t>();
-        work.commit();
-        return true;
-    } catch (const std::exception& failure) {
-        error = failure.what();
-        return false;
-    }
+        id = row[0].template as<int64_t>();
+    });
+    return error.empty();
 }
 
 bool SelectRun(int64_t id, RunRecord& run) {
-    try {
-        Borrowed connection;
-        pqxx::nontransaction work(*connection);
-        const pqxx::result found =
+    bool found = false;
+    const std::string failure = WithConnection<pqxx::nontransaction>([&](auto& work) {
+        const pqxx::result rows =
             work.exec_params(std::string("SELECT ") + kRunRecordColumns + " FROM runs WHERE id = $1", id);
-        if (found.empty()) return false;
-        run = ReadRecord(found[0]);
-        return true;
-    } catch (const std::exception& failure) {
-        Complain("reading a run", failure);
-        return false;
-    }
+        if (rows.empty()) return;
+        run = ReadRecord(rows[0]);
+        found = true;
+    });
+    return Succeeded("reading a run", failure) && found;
 }
 
 bool SelectReplay(int64_t id, std::string& replay) {
-    try {
-        Borrowed connection;
-        pqxx::nontransaction work(*connection);
-        const pqxx::result found = work.exec_params("SELECT replay FROM runs WHERE id = $1 AND replay IS NOT NULL", id);
-        if (found.empty()) return false;
-        replay = pqxx::binarystring(found[0][0]).str();
-        return true;
-    } catch (const std::exception& failure) {
-        Complain("reading a replay", failure);
-        return false;
-    }
+    bool found = false;
+    const std::string failure = WithConnection<pqxx::nontransaction>([&](auto& work) {
+        const pqxx::result rows = work.exec_params("SELECT replay FROM runs WHERE id = $1 AND replay IS NOT NULL", id);
+        if (rows.empty()) return;
+        replay = pqxx::binarystring(rows[0][0]).str();
+        found = true;
+    });
+    return Succeeded("reading a replay", failure) && found;
 }
 
 std::vector<RunRecord> SelectBoard(int limit, int offset, int64_t since) {
     std::vector<RunRecord> runs;
-    try {
-        Borrowed connection;
-        pqxx::nontransaction work(*connection);
-        const pqxx::result rows = work.exec_params(std::string("SELECT ") + kRunRecordColumns +
-                                                       " FROM runs WHERE status = $1 AND submitted >= $2 "
-                                                       "ORDER BY score DESC, id LIMIT $3 OFFSET $4",
-                                                   Status(RunStatus::Verified), since, limit, offset);
+    const std::string failure = WithConnection<pqxx::nontransaction>([&](auto& work) {
+        const pqxx::result rows = work.exec_params(
+            std::string("SELECT ") + kRunRecordColumns +
+                " FROM runs WHERE status = $1 AND submitted >= $2 ORDER BY score DESC, id LIMIT $3 OFFSET $4",
+            Status(RunStatus::Verified), since, limit, offset);
         for (const pqxx::row& row : rows) runs.push_back(ReadRecord(row));
-    } catch (const std::exception& failure) {
-        Complain("reading the board", failure);
-    }
+    });
+    if (!Succeeded("reading the board", failure)) runs.clear();
     return runs;
 }
 
 int64_t CountVerified() {
-    try {
-        Borrowed connection;
-        pqxx::nontransaction work(*connection);
-        return work.exec_params1("SELECT COUNT(*) FROM runs WHERE status = $1", Status(RunStatus::Verified))[0]
-            .as<int64_t>();
-    } catch (const std::exception& failure) {
-        Complain("counting the runs", failure);
-        return 0;
-    }
+    int64_t count = 0;
+    const std::string failure = WithConnection<pqxx::nontransaction>([&](auto& work) {
+        count = work.exec_params1("SELECT COUNT(*) FROM runs WHERE status = $1", Status(RunStatus::Verified))[0]
+                    .template as<int64_t>();
+    });
+    return Succeeded("counting the runs", failure) ? count : 0;
 }
 
-// SKIP LOCKED: verifiers of every server take different runs without waiting on
-// each other.
+// SKIP LOCKED: verifiers of every server take different runs without waiting on each other.
 bool ClaimRun(int64_t now, int64_t& id, std::string& replay) {
-    try {
-        Borrowed connection;
-        pqxx::work work(*connection);
+    bool claimedOne = false;
+    const std::string failure = WithConnection<pqxx::work>([&](auto& work) {
         const pqxx::result claimed = work.exec_params(
             "UPDATE runs SET status = $1, claimed = $3 WHERE id = ("
-            "  SELECT id FROM runs WHERE status = $2 OR (status = $1 AND claimed < "
-            "$4)"
+            "  SELECT id FROM runs WHERE status = $2 OR (status = $1 AND claimed < $4)"
             "  ORDER BY id LIMIT 1 FOR UPDATE SKIP LOCKED) "
             "RETURNING id, replay",
             Status(RunStatus::Checking), Status(RunStatus::Pending), now, now - kClaimLeaseSeconds);
-        work.commit();
-        if (claimed.empty()) return false;
-        id = claimed[0][0].as<int64_t>();
+        if (claimed.empty()) return;
+        id = claimed[0][0].template as<int64_t>();
         replay = pqxx::binarystring(claimed[0][1]).str();
-        return true;
-    } catch (const std::exception& failure) {
-        Complain("claiming a run", failure);
-        return false;
-    }
+        claimedOne = true;
+    });
+    return Succeeded("claiming a run", failure) && claimedOne;
 }
 
 void MarkVerified(int64_t id, const ReplayVerdict& verdict, int64_t now) {
-    try {
-        Borrowed connection;
-        pqxx::work work(*connection);
-        work.exec_params0(
-            "UPDATE runs SET status = $1, score = $2, stage = $3, "
-            "ending = $4, frames = $5, checked = $6 WHERE id = $7",
-            Status(RunStatus::Verified), static_cast<int64_t>(verdict.score), std::string(1, verdict.stage),
-            verdict.ending, static_cast<int64_t>(verdict.frames), now, id);
-        work.commit();
-    } catch (const std::exception& failure) {
-        Complain("storing a verdict", failure);
-    }
+    Succeeded("storing a verdict", WithConnection<pqxx::work>([&](auto& work) {
+                  work.exec_params0(
+                      "UPDATE runs SET status = $1, score = $2, stage = $3, ending = $4, frames = $5, checked = $6 "
+                      "WHERE id = $7",
+                      Status(RunStatus::Verified), static_cast<int64_t>(verdict.score), std::string(1, verdict.stage),
+                      verdict.ending, static_cast<int64_t>(verdict.frames), now, id);
+              }));
 }
 
 void MarkRejected(int64_t id, const std::string& reason, int64_t now) {
-    try {
-        Borrowed connection;
-        pqxx::work work(*connection);
-        work.exec_params0(
-            "UPDATE runs SET status = $1, reason = $2, replay = "
-            "NULL, checked = $3 WHERE id = $4",
-            Status(RunStatus::Rejected), reason, now, id);
-        work.commit();
-    } catch (const std::exception& failure) {
-        Complain("storing a verdict", failure);
-    }
+    Succeeded("storing a verdict", WithConnection<pqxx::work>([&](auto& work) {
+                  work.exec_params0("UPDATE runs SET status = $1, reason = $2, replay = NULL, checked = $3 WHERE id = $4",
+                                    Status(RunStatus::Rejected), reason, now, id);
+              }));
 }
 
 }  // namespace
