@@ -218,9 +218,22 @@ function loadRunThenGame() {
   });
 }
 
+// Made on the click itself: browsers start sound only from a player's action.
+function makeAudioContext() {
+  if (typeof AudioContext === 'undefined') return;
+  try {
+    Module.audioContext = new AudioContext({ sampleRate: 44100, latencyHint: 'interactive' });
+  } catch (e) {
+    try {
+      Module.audioContext = new AudioContext();
+    } catch (e2) {}
+  }
+}
+
 function start() {
   if (started) return;
   started = true;
+  makeAudioContext();
   figures.startClickMs = performance.now();
   cover.style.display = 'none';
   statusLine.textContent = 'Loading…';

@@ -1,0 +1,73 @@
+// frame_clock.js -- the page's side of the game's frame wait.
+//
+// The game hands over each frame's wait as the moment its 32 ms slot ends
+// (Module.waitForFrameSlot). A timer wakes it a little early and the last
+// milliseconds are spent here, so it presents on time; but a browser timer
+// can fire late (busy page, throttling, clamping), so every display refresh
+// (requestAnimationFrame) also looks at the waiting frame and lets it go at
+// once when it is due. A late timer therefore costs at most the rest of one
+// refresh, and the frame still lands on the refresh that shows it.
+// Module.yieldToPage gives the browser a turn without any timer at all.
+(function () {
+  var earlyMs = 3;       // the timer's head start, spent spinning to the slot's end
+  var waiting = null;    // { until, resolve }
+  var timer = 0;
+  var refreshing = false;
+  var channel = new MessageChannel();
+  var yielded = [];
+
+  function release() {
+    var frame = waiting;
+    waiting = null;
+    if (timer) clearTimeout(timer);
+    timer = 0;
+    if (frame) frame.resolve();
+  }
+
+  // Lets the frame go when its slot ends within `earlyMs`: spins out the rest.
+  function letGoIfDue() {
+    if (!waiting) return true;
+    if (waiting.until - performance.now() > earlyMs) return false;
+    while (performance.now() < waiting.until) {
+    }
+    release();
+    return true;
+  }
+
+  function onTimer() {
+    timer = 0;
+    if (!letGoIfDue()) timer = setTimeout(onTimer, Math.max(0, waiting.until - performance.now() - earlyMs));
+  }
+
+  function onRefresh() {
+    if (!waiting) {
+      refreshing = false;
+      return;
+    }
+    letGoIfDue();
+    requestAnimationFrame(onRefresh);
+  }
+
+  Module.waitForFrameSlot = function (until) {
+    return new Promise(function (resolve) {
+      waiting = { until: until, resolve: resolve };
+      if (letGoIfDue()) return;
+      timer = setTimeout(onTimer, Math.max(0, until - performance.now() - earlyMs));
+      if (!refreshing) {
+        refreshing = true;
+        requestAnimationFrame(onRefresh);
+      }
+    });
+  };
+
+  channel.port1.onmessage = function () {
+    var resolve = yielded.shift();
+    if (resolve) resolve();
+  };
+  Module.yieldToPage = function () {
+    return new Promise(function (resolve) {
+      yielded.push(resolve);
+      channel.port2.postMessage(0);
+    });
+  };
+})();
