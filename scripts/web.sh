@@ -25,6 +25,7 @@ die() { echo "web: $*" >&2; exit 1; }
 
 command -v emcc >/dev/null || die "emcc is missing: install Debian's emscripten (scripts/setup.sh does)"
 [ -f "$DESKTOP/data/res/game.am" ] || die "no resource archives in $DESKTOP/data/res: build the desktop version first"
+[ -d "$DESKTOP/data/web" ] || die "no music for the page in $DESKTOP/data/web: build the desktop version again (cmake --build)"
 # Debian's emcc finds its acorn module through NODE_PATH with a Node.js that is not Debian's.
 if [ -z "${NODE_PATH:-}" ] && [ -d /usr/share/nodejs ]; then export NODE_PATH=/usr/share/nodejs; fi
 # The system's own Python starts emcc fastest (a configure step runs it hundreds of times).
@@ -99,7 +100,8 @@ fi
 
 say "building the game into $OUT"
 emcmake cmake -S "$HERE/web" -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVATTO_WEB_DEPS="$PREFIX" \
-  -DZORVATTO_RESOURCES="$DESKTOP/data/res" >"$OUT.configure.log" 2>&1 ||
+  -DZORVATTO_RESOURCES="$DESKTOP/data/res" -DZORVATTO_WEB_MUSIC="$DESKTOP/data/web" \
+  -DZORVATTO_ASSETGEN="$DESKTOP/tools/assetgen/assetgen" >"$OUT.configure.log" 2>&1 ||
   { tail -30 "$OUT.configure.log" >&2; die "configuring failed"; }
 rm -f "$OUT.configure.log"
 cmake --build "$OUT" -j "$JOBS"

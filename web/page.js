@@ -1,6 +1,8 @@
-// page.js -- the page around the browser build: start on a click, fit the
-// canvas to the window at 4:3, full screen, replays in and out, notices, and
-// the page's own frame figures (window.zorvattoStats()).
+// page.js -- the page around the browser build: the game loaded while the
+// cover shows and started on a click, the rest of its resources fetched in the
+// background, offline play (zorvatto-sw.js), the canvas fitted to the window
+// at 4:3, full screen, replays in and out, notices, and the page's own figures
+// (window.zorvattoStats()).
 'use strict';
 
 var saveFolder = '/home/web_user/.local/share/zorvatto';
@@ -12,21 +14,35 @@ var notice = document.getElementById('notice');
 var replayList = document.getElementById('replays');
 var started = false;
 
-// Frame figures: load to first frame, and the intervals between frames.
-var figures = { firstFrameMs: null, startClickMs: null, frames: [] };
+// Figures: load to first frame, the bytes fetched before it and in all, and
+// the intervals between presented frames.
+var figures = { firstFrameMs: null, startClickMs: null, bytesBeforeFirstFrame: null, packsDoneMs: null,
+                frames: [] };
+// Bytes that came over the network (compressed as sent) for this page so far.
+function bytesFetched() {
+  var entries = performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'));
+  return entries.reduce(function (sum, entry) { return sum + (entry.encodedBodySize || 0); }, 0);
+}
 window.zorvattoStats = function (seconds) {
   var since = performance.now() - (seconds || 60) * 1000;
   var times = figures.frames.filter(function (t) { return t >= since; });
   var within = 0;
+  var longest = 0;
   for (var i = 1; i < times.length; ++i) {
     var gap = times[i] - times[i - 1];
     if (gap >= 31 && gap <= 33) ++within;
+    longest = Math.max(longest, gap);
   }
   return {
     firstFrameMs: figures.firstFrameMs,
     startClickMs: figures.startClickMs,
+    bytesBeforeFirstFrame: figures.bytesBeforeFirstFrame,
+    packsDoneMs: figures.packsDoneMs,
+    bytesInAll: figures.packsDoneMs === null ? null : bytesFetched(),
     intervals: Math.max(0, times.length - 1),
-    shareWithin31to33: times.length > 1 ? within / (times.length - 1) : 0
+    shareWithin31to33: times.length > 1 ? within / (times.length - 1) : 0,
+    longestIntervalMs: longest,
+    offlineReady: offlineReady
   };
 };
 
@@ -136,6 +152,9 @@ var runWanted = (function () {
 })();
 
 var storageFailed = false;
+var offlineReady = false;
+var packsNote = '';
+var gameReady = new Promise(function (resolve) { Module.onRuntimeInitialized = resolve; });
 
 var Module = {
   canvas: canvas,
@@ -155,11 +174,30 @@ var Module = {
     var now = performance.now();
     if (figures.firstFrameMs === null) {
       figures.firstFrameMs = now;
+      figures.bytesBeforeFirstFrame = bytesFetched();
       statusLine.textContent = 'Video export: desktop version only.';
       refreshReplays();
+      fetchTheRest();
     }
     figures.frames.push(now);
     if (figures.frames.length > 4000) figures.frames.splice(0, 2000);
+  },
+  onPacksProgress: function (arrived, count, waitingFor) {
+    if (notice.textContent.indexOf('No network') === 0) showNotice('');
+    if (arrived === count) {
+      if (figures.packsDoneMs === null) figures.packsDoneMs = performance.now();
+      packsNote = '';
+    } else {
+      packsNote = waitingFor ? 'Loading ' + (waitingFor.indexOf('music') === 0 ? 'music' : 'the ' + waitingFor) + '…'
+                             : 'Fetching music and pictures: ' + arrived + ' of ' + count + '…';
+    }
+    statusLine.textContent = packsNote || 'Video export: desktop version only.';
+  },
+  onPacksFailing: function () {
+    showNotice('No network: the rest of the game comes when it is back.');
+  },
+  onStalePage: function () {
+    showNotice('A newer version is on the server: reload the page to play it.');
   },
   setFullScreen: function (on) {
     if (on !== Boolean(document.fullscreenElement)) toggleFullScreen();
@@ -190,31 +228,72 @@ if (watched) {
   Module.arguments = Module.arguments.concat(['--replay', '/watch/run-' + runWanted + '.am']);
 }
 
+// The game is loaded while the cover shows, and started by the click.
 function loadGame() {
   var script = document.createElement('script');
   script.src = 'zorvatto.js';
   script.onerror = function () { statusLine.textContent = 'zorvatto.js could not be loaded.'; };
   document.body.appendChild(script);
-  Module.onRuntimeInitialized = function () { Module.callMain(Module.arguments); };
 }
 
-// The run's replay first, then the game, which plays it alone.
-function loadRunThenGame() {
-  fetch(new URL('../api/v1/runs/' + runWanted + '/replay', location.href)).then(function (reply) {
+// The run's replay from the board, written where the game will play it from.
+function fetchRun() {
+  return fetch(new URL('../api/v1/runs/' + runWanted + '/replay', location.href)).then(function (reply) {
     if (!reply.ok) throw new Error('the board has no replay for run ' + runWanted);
     return reply.arrayBuffer();
   }).then(function (buffer) {
-    Module.preRun.push(function () {
+    return gameReady.then(function () {
       FS.mkdirTree('/watch');
       FS.writeFile('/watch/run-' + runWanted + '.am', new Uint8Array(buffer));
     });
-    loadGame();
+  });
+}
+
+// After the first frame: the rest of the resources, through the offline cache
+// once it is in place (so they are fetched once), or straight away without one.
+function fetchTheRest() {
+  var settled = navigator.serviceWorker && navigator.serviceWorker.controller === null && offlineSetUp
+    ? Promise.race([offlineSetUp, new Promise(function (resolve) { setTimeout(resolve, 3000); })])
+    : Promise.resolve();
+  settled.then(function () { Module.fetchResourcePacks(); });
+}
+
+// Offline play: the service worker keeps this build's files. A newer build
+// installs beside it; the notice lets the player switch to it.
+var offlineSetUp = null;
+function setUpOffline() {
+  if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
+  offlineSetUp = navigator.serviceWorker.register('zorvatto-sw.js').then(function (registration) {
+    var offerNewer = function (worker) {
+      showNotice('A new version is ready: click here to play it.');
+      notice.onclick = function () { worker.postMessage('take over'); };
+    };
+    if (registration.waiting && navigator.serviceWorker.controller) offerNewer(registration.waiting);
+    registration.addEventListener('updatefound', function () {
+      var worker = registration.installing;
+      worker.addEventListener('statechange', function () {
+        if (worker.state === 'installed' && navigator.serviceWorker.controller) offerNewer(worker);
+      });
+    });
+    return navigator.serviceWorker.ready;
+  }).then(function () {
+    offlineReady = true;
+    // The page is in the worker's hands once it has claimed it.
+    if (!navigator.serviceWorker.controller) {
+      return new Promise(function (resolve) {
+        navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true });
+        setTimeout(resolve, 2000);
+      });
+    }
   }).catch(function (error) {
-    statusLine.textContent = '';
-    showNotice('Cannot watch run ' + runWanted + ': ' + error.message + '.');
-    cover.style.display = 'flex';
-    cover.onclick = function () { location.search = ''; };
-    document.getElementById('start-text').textContent = 'Click to play';
+    console.warn('zorvatto: no offline play: ' + error);
+  });
+  var reloading = false;
+  navigator.serviceWorker.addEventListener('controllerchange', function () {
+    if (offlineReady && !reloading && navigator.serviceWorker.controller && notice.onclick) {
+      reloading = true;
+      location.reload();
+    }
   });
 }
 
@@ -238,9 +317,18 @@ function start() {
   cover.style.display = 'none';
   statusLine.textContent = 'Loading…';
   canvas.focus();
-  if (runWanted) loadRunThenGame();
-  else loadGame();
+  Promise.all([gameReady, runWanted ? fetchRun() : null]).then(function () {
+    Module.callMain(Module.arguments);
+  }).catch(function (error) {
+    statusLine.textContent = '';
+    showNotice('Cannot watch run ' + runWanted + ': ' + error.message + '.');
+    cover.style.display = 'flex';
+    cover.onclick = function () { location.search = ''; };
+    document.getElementById('start-text').textContent = 'Click to play';
+  });
 }
+setUpOffline();
+loadGame();
 cover.addEventListener('click', start);
 if (new URLSearchParams(location.search).has('autostart')) start();
 

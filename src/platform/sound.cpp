@@ -5,6 +5,7 @@
 
 #include "platform/mixer.h"
 #include "platform/resource_file.h"
+#include "platform/web_resources.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ SoundLoadMode loadMode = SoundLoadMode::Decode;
 uint64_t playSerial = 0;
 bool effectThinning = false;
 uint64_t serialAtFrameMark = 0;  // plays started after it began in the current shown frame
+std::vector<Sound*> awaitedSounds;  // streamed pieces a browser page is still fetching
 
 // Reads the rate, channels and length of an opened file. Every link of a
 // chained file must agree, since one play has one rate conversion.
@@ -97,22 +99,51 @@ void SetSoundLoadMode(SoundLoadMode mode) {
     loadMode = mode;
 }
 
-SoundHandle LoadSound(const char* path, int playBuffers) {
-    if (!path) return nullptr;
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeResource(path, bytes) || bytes.empty()) return nullptr;
+namespace {
 
-    auto sound = std::make_unique<Sound>();
-    sound->mode = loadMode;
+// Reads the file into `sound`, of the current mode; false when it is missing or damaged.
+bool FillSound(const char* path, Sound& sound) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeResource(path, bytes) || bytes.empty()) return false;
     MemoryReader reader{bytes.data(), bytes.size(), 0};
     OggVorbis_File file;
-    if (ov_open_callbacks(&reader, &file, nullptr, 0, MemoryCallbacks()) != 0) return nullptr;
-    bool ok = DescribeFile(file, *sound) &&
-              (sound->mode == SoundLoadMode::Decode ? DecodeWhole(file, *sound) : FirstFramesDecode(file, *sound));
+    if (ov_open_callbacks(&reader, &file, nullptr, 0, MemoryCallbacks()) != 0) return false;
+    bool ok = DescribeFile(file, sound) &&
+              (sound.mode == SoundLoadMode::Decode ? DecodeWhole(file, sound) : FirstFramesDecode(file, sound));
     ov_clear(&file);
-    if (!ok) return nullptr;
+    if (ok && sound.mode == SoundLoadMode::Stream) sound.compressed = std::move(bytes);
+    return ok;
+}
 
-    if (sound->mode == SoundLoadMode::Stream) sound->compressed = std::move(bytes);
+// Pieces that have arrived are read in, and started when a play was asked for.
+void TakeArrivedSounds() {
+    for (size_t i = 0; i < awaitedSounds.size();) {
+        Sound* sound = awaitedSounds[i];
+        if (ResourceStillComing(sound->awaitedPath.c_str())) {
+            ++i;
+            continue;
+        }
+        awaitedSounds.erase(awaitedSounds.begin() + static_cast<std::ptrdiff_t>(i));
+        LockAudio();
+        const bool filled = FillSound(sound->awaitedPath.c_str(), *sound);
+        UnlockAudio();
+        sound->awaitedPath.clear();
+        if (filled && sound->playWhenArrived) PlaySound(sound, sound->loopWhenArrived);
+    }
+}
+
+}  // namespace
+
+SoundHandle LoadSound(const char* path, int playBuffers) {
+    if (!path) return nullptr;
+    auto sound = std::make_unique<Sound>();
+    sound->mode = loadMode;
+    if (loadMode == SoundLoadMode::Stream && ResourceStillComing(path)) {
+        sound->awaitedPath = path;
+        awaitedSounds.push_back(sound.get());
+    } else if (!FillSound(path, *sound)) {
+        return nullptr;
+    }
     sound->plays.resize(static_cast<size_t>(std::clamp(playBuffers, 1, kMaxPlayBuffers)));
     LockAudio();
     MixerSounds().push_back(sound.get());
@@ -122,6 +153,11 @@ SoundHandle LoadSound(const char* path, int playBuffers) {
 
 void PlaySound(SoundHandle sound, bool looped) {
     if (!sound) return;
+    if (!sound->awaitedPath.empty()) {
+        sound->playWhenArrived = true;
+        sound->loopWhenArrived = looped;
+        return;
+    }
     LockAudio();
     if (effectThinning && sound->kind == SoundKind::Effect) {
         for (const Play& play : sound->plays) {
@@ -158,10 +194,14 @@ void PlaySound(SoundHandle sound, bool looped) {
 
 void SetEffectThinning(bool on) { effectThinning = on; }
 
-void NoteSoundFrame() { serialAtFrameMark = playSerial; }
+void NoteSoundFrame() {
+    serialAtFrameMark = playSerial;
+    if (!awaitedSounds.empty()) TakeArrivedSounds();
+}
 
 void StopSound(SoundHandle sound) {
     if (!sound) return;
+    sound->playWhenArrived = false;
     LockAudio();
     for (Play& play : sound->plays) play.active = false;
     UnlockAudio();
@@ -190,6 +230,7 @@ int GetSoundVolume(SoundHandle sound) {
 
 void ReleaseSound(SoundHandle sound) {
     if (!sound) return;
+    awaitedSounds.erase(std::remove(awaitedSounds.begin(), awaitedSounds.end(), sound), awaitedSounds.end());
     LockAudio();
     std::vector<Sound*>& all = MixerSounds();
     all.erase(std::remove(all.begin(), all.end(), sound), all.end());

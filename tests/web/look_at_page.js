@@ -4,12 +4,19 @@
 //   canvas.rgba     the canvas's own 640 x 480 pixels, canvas.frame the frame
 //                   number shown in it (frames presented since the start)
 //   pressed.rgba    the canvas a second after Z was pressed, pressed.frame
-//   stats.json      the page's figures (load to first frame, frame pacing), any
-//                   script errors, whether a saved file outlived a reload, and
-//                   what the page said with its storage blocked
+//   stats.json      the page's figures (load to first frame, bytes before it and
+//                   in all, frame pacing), any script errors, whether a saved
+//                   file outlived a reload, what the page said with its storage
+//                   blocked, whether the browser may install the page, and how
+//                   it did offline
 //   watched         the closing line of a replay file watched on the page (at
 //                   four times the speed), as the desktop's --replay prints it
-// Usage: node look_at_page.js URL OUT_DIR [SECONDS_OF_PLAY] [PACING_SECONDS] [REPLAY]
+// Last, the server is stopped (SERVER_PID) and the page loaded again with no
+// network: it must start from its offline cache, fetch its music and
+// pictures from there, and keep a save across a reload.
+// SENT_LOG is the server's log of bytes sent (serve.py): the first visit's
+// total is read from it once that visit has everything.
+// Usage: node look_at_page.js URL OUT_DIR SECONDS_OF_PLAY PACING_SECONDS REPLAY SERVER_PID SENT_LOG
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -46,8 +53,52 @@ async function grabCanvas(page, out, name) {
   fs.writeFileSync(path.join(out, `${name}.frame`), `${grab.frames} ${grab.width} ${grab.height}\n`);
 }
 
+async function readKept(page) {
+  return page.evaluate((folder) => {
+    try {
+      return FS.readFile(folder + '/kept.txt', { encoding: 'utf8' });
+    } catch (e) {
+      return null;
+    }
+  }, saveFolder);
+}
+
+async function keepAFile(page, text) {
+  await page.evaluate(([folder, words]) => new Promise((resolve) => {
+    FS.writeFile(folder + '/kept.txt', words);
+    Module.onSavedFilesPersisted = resolve;
+    Module.persistSavedFiles();
+  }), [saveFolder, text]);
+}
+
+// With the server gone: the page from its offline cache, the game started,
+// its packs fetched from the cache, a save kept across a reload.
+async function playOffline(context, url, serverPid, report) {
+  process.kill(Number(serverPid));
+  const problems = [];
+  const offline = {};
+  let page = await context.newPage();
+  await startGame(page, url, problems);
+  const frames = await page.evaluate(() => window.zorvattoStats().intervals);
+  await page.waitForFunction((n) => window.zorvattoStats().intervals > n + 30, frames, { timeout: 120000 });
+  await page.waitForFunction(() => window.zorvattoStats().packsDoneMs !== null, null, { timeout: 120000 });
+  offline.started = true;
+  offline.firstFrameAfterClickMs = await page.evaluate(() => {
+    const s = window.zorvattoStats();
+    return s.firstFrameMs - s.startClickMs;
+  });
+  await keepAFile(page, 'kept offline');
+  await page.close();
+  page = await context.newPage();
+  await startGame(page, url, problems);
+  offline.kept = await readKept(page);
+  offline.problems = problems;
+  report.offline = offline;
+  await page.close();
+}
+
 async function main() {
-  const [url, out, playSeconds = '6', pacingSeconds = '0', replay] = process.argv.slice(2);
+  const [url, out, playSeconds = '6', pacingSeconds = '0', replay, serverPid, sentLog] = process.argv.slice(2);
   const browser = await chromium.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     args: ['--no-sandbox', '--autoplay-policy=user-gesture-required'],
@@ -71,23 +122,28 @@ async function main() {
   if (Number(pacingSeconds) > 0) await page.waitForTimeout(Number(pacingSeconds) * 1000);
   Object.assign(report, await page.evaluate((s) => window.zorvattoStats(s), Number(pacingSeconds) || 60));
 
+  // Everything has come (the offline cache holds it all by then): what the first visit fetched.
+  await page.waitForFunction(() => window.zorvattoStats().packsDoneMs !== null && window.zorvattoStats().offlineReady,
+                             null, { timeout: 240000 });
+  const done = await page.evaluate(() => window.zorvattoStats());
+  report.packsDoneMs = done.packsDoneMs;
+  report.bytesInAll = done.bytesInAll;
+  if (sentLog) {
+    report.bytesSent = fs.readFileSync(sentLog, 'utf8').split('\n')
+      .reduce((sum, line) => sum + (Number(line.split(' ')[2]) || 0), 0);
+  }
+  const cdp = await context.newCDPSession(page);
+  report.installErrors = (await cdp.send('Page.getInstallabilityErrors')).installabilityErrors
+    .map((error) => error.errorId);
+
   // A file in the save folder outlives the page: written, stored, then read after a reload.
-  await page.evaluate((folder) => new Promise((resolve) => {
-    FS.writeFile(folder + '/kept.txt', 'kept across a reload');
-    Module.onSavedFilesPersisted = resolve;
-    Module.persistSavedFiles();
-  }), saveFolder);
+  await keepAFile(page, 'kept across a reload');
   await page.close();
   page = await context.newPage();
   await startGame(page, url, report.problems);
-  report.keptAcrossReload = await page.evaluate((folder) => {
-    try {
-      return FS.readFile(folder + '/kept.txt', { encoding: 'utf8' });
-    } catch (e) {
-      return null;
-    }
-  }, saveFolder);
-  await context.close();
+  report.keptAcrossReload = await readKept(page);
+  report.cachedVisit = await page.evaluate(() => window.zorvattoStats());
+  await page.close();
 
   // With the browser's storage refused the game still plays, and the page says so once.
   const blocked = await browser.newContext({ viewport: { width: 1280, height: 800 } });
@@ -123,6 +179,8 @@ async function main() {
     await watching.close();
   }
 
+  if (serverPid) await playOffline(context, url, serverPid, report);
+  await context.close();
   fs.writeFileSync(path.join(out, 'stats.json'), JSON.stringify(report, null, 1) + '\n');
   await browser.close();
 }

@@ -9,8 +9,17 @@
 #      pressed on the page reaches the game.
 #   3. A replay file watched on the page (held at four times the speed) ends
 #      with the desktop's closing line. Saves outlive a reload; with the browser's storage refused the page
-#      says so and the game plays on; no script errors. The page's figures
-#      are printed: the download's size (gzip), load to first frame, pacing.
+#      says so and the game plays on; no script errors. The browser may
+#      install the page; with the server stopped, the page starts again from
+#      its offline cache, gets all its resources and keeps a save.
+#      The page's figures are printed and held to their goals: the share of
+#      frames presented 31-33 ms apart (95%) and the longest interval (50 ms),
+#      the first frame after the click (1 s), the bytes before it (3 MB) and
+#      the whole download (8 MB), as sent by a server that sends the build's
+#      compressed copies (serve.py). The byte goals always hold; the timing
+#      goals only fail the test on a quiet machine (a load average under 1
+#      before the page is opened): under load they print "goal missed on a
+#      loaded machine".
 #   4. A leaderboard (zorvatto-board, when built) serves the page: its Watch
 #      link plays a verified run's replay to the desktop's closing line.
 # Usage: web_build.sh DESKTOP_BUILD WEB_BUILD
@@ -44,21 +53,23 @@ if [ ! -d "$HERE/node_modules/playwright-core" ]; then
   (cd "$HERE" && npm ci --no-audit --no-fund >/dev/null 2>&1) || { fail "npm ci (playwright-core) failed"; finish; exit; }
 fi
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$WEB" >"$WORK/server.log" 2>&1 &
+python3 "$HERE/serve.py" "$WEB" "$port" "$WORK/sent.log" >"$WORK/server.log" 2>&1 &
 SERVER=$!
 python3 - "$port" <<'PY'
 import sys, time, urllib.request
-for _ in range(100):
+for _ in range(600):
     try:
         urllib.request.urlopen(f"http://127.0.0.1:{sys.argv[1]}/zorvatto.html", timeout=1)
         break
     except OSError:
         time.sleep(0.1)
 PY
+: >"$WORK/sent.log"
+load_before=$(cut -d' ' -f1 /proc/loadavg)
 mkdir -p "$WORK/page"
 WATCHED="$HERE/../golden/paused-game-over.am"
 if ! node "$HERE/look_at_page.js" "http://127.0.0.1:$port/zorvatto.html" "$WORK/page" 7 "${WEB_PACING_SECONDS:-0}" \
-  "$WATCHED" >"$WORK/look.log" 2>&1; then
+  "$WATCHED" "$SERVER" "$WORK/sent.log" >"$WORK/look.log" 2>&1; then
   fail "the page could not be looked at: $(tail -c 400 "$WORK/look.log")"
   finish
   exit
@@ -118,6 +129,13 @@ check "with storage refused no script errors ($(field blockedProblems))" test "$
 expected=$(head -1 "$HERE/../golden/paused-game-over.result")
 check "a replay file watched on the page ends as on the desktop ($(field watched))" test "$(field watched)" = "$expected"
 check "after the replay the page offers to play ($(field watchedCover))" grep -q "click to play" <<<"$(field watchedCover)"
+check "the browser may install the page (installability problems: $(field installErrors))" \
+  test "$(field installErrors)" = "[]"
+offline() { python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["offline"].get(sys.argv[2]))' "$WORK/page/stats.json" "$1"; }
+check "with the server stopped the page starts from its offline cache and gets all its resources" \
+  test "$(offline started)" = True
+check "... and keeps a save across a reload ($(offline kept)), with no script errors ($(offline problems))" \
+  bash -c "test '$(offline kept)' = 'kept offline' && test '$(offline problems)' = '[]'"
 
 # 4. A leaderboard's Watch link: zorvatto-board serves this page under /play/,
 #    and the page plays a verified run's replay fetched from the board.
@@ -136,13 +154,32 @@ if [ -x "$DESKTOP/zorvatto-board" ]; then
   check "... from a cover that names the run, with no script errors" \
     bash -c "grep -q '^cover: Click to watch run 1$' '$WORK/watch.log' && grep -q '^problems: 0$' '$WORK/watch.log'"
 fi
-size=$(cat "$WEB"/zorvatto.html "$WEB"/page.js "$WEB"/zorvatto.js "$WEB"/zorvatto.wasm "$WEB"/zorvatto.data | gzip -9 | wc -c)
-echo "  download: $(awk -v s="$size" 'BEGIN { printf "%.1f MB", s / 1e6 }') gzip-compressed (page, script, wasm, resources)"
-python3 - "$WORK/page/stats.json" <<'PY'
+# The figures and their goals.
+quiet=$(awk -v l="$load_before" 'BEGIN { print (l < 1.0) ? 1 : 0 }')
+echo "  load average before the page: $load_before ($([ "$quiet" = 1 ] && echo quiet || echo loaded))"
+python3 - "$WORK/page/stats.json" >"$WORK/figures" <<'PY'
 import json, sys
 s = json.load(open(sys.argv[1]))
-first, click = s["firstFrameMs"], s["startClickMs"]
-print(f"  first frame {first:.0f} ms after the page began loading ({first - click:.0f} ms after the click)")
-print(f"  frames within 31-33 ms: {100 * s['shareWithin31to33']:.1f}% of {s['intervals']}")
+click = s["firstFrameMs"] - s["startClickMs"]
+cached = s["cachedVisit"]["firstFrameMs"] - s["cachedVisit"]["startClickMs"]
+print(f"timing pacing {100 * s['shareWithin31to33']:.1f} 95 % of {s['intervals']} frame intervals within 31-33 ms (goal 95%)")
+print(f"timing longest {s['longestIntervalMs']:.1f} 50 ms: the longest interval between frames (goal 50 ms)")
+print(f"timing first {click:.0f} 1000 ms from the click to the first frame (goal 1 s); "
+      f"{s['firstFrameMs']:.0f} ms from the start of loading; {cached:.0f} ms on a visit from the offline cache")
+print(f"bytes before {s['bytesBeforeFirstFrame'] / 1e6:.2f} 3 MB fetched before the first frame (goal 3 MB)")
+print(f"bytes total {s['bytesSent'] / 1e6:.2f} 8 MB sent by the server for the first visit, offline cache "
+      f"included (goal 8 MB); everything there {s['packsDoneMs'] - s['startClickMs']:.0f} ms after the click")
 PY
+while read -r kind name value goal text; do
+  held=$(awk -v v="$value" -v g="$goal" -v n="$name" 'BEGIN { print (n == "pacing" ? v >= g : v <= g) ? 1 : 0 }')
+  if [ "$kind" = bytes ]; then
+    check "$value $text" test "$held" = 1
+  elif [ "$held" = 1 ]; then
+    pass "$value $text: goal held"
+  elif [ "$quiet" = 1 ]; then
+    fail "$value $text: goal missed on a quiet machine"
+  else
+    echo "  $value $text: goal missed on a loaded machine (load average $load_before)"
+  fi
+done <"$WORK/figures"
 finish
