@@ -154,7 +154,6 @@ var runWanted = (function () {
 var storageFailed = false;
 var offlineReady = false;
 var packsNote = '';
-var gameReady = new Promise(function (resolve) { Module.onRuntimeInitialized = resolve; });
 
 var Module = {
   canvas: canvas,
@@ -211,6 +210,8 @@ var Module = {
                                                                   : 'Thanks for playing: click to start again');
   }
 };
+
+var gameReady = new Promise(function (resolve) { Module.onRuntimeInitialized = resolve; });
 
 var watched = watchedReplay();
 if (watched) {

@@ -20,7 +20,13 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
+const os = require('os');
 const { chromium } = require('playwright-core');
+
+const launchOptions = {
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  args: ['--no-sandbox', '--autoplay-policy=user-gesture-required'],
+};
 
 const saveFolder = '/home/web_user/.local/share/zorvatto';
 
@@ -71,6 +77,23 @@ async function keepAFile(page, text) {
   }), [saveFolder, text]);
 }
 
+// What keeps the browser from offering to install the page (none, we hope):
+// asked of a profile kept on disk, as a player's is (a passing one never may).
+async function installProblems(url) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvatto-install-'));
+  const context = await chromium.launchPersistentContext(dir, { ...launchOptions, viewport: { width: 1280, height: 800 } });
+  try {
+    const page = context.pages()[0] || (await context.newPage());
+    await page.goto(url, { waitUntil: 'load' });
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 120000 });
+    const cdp = await context.newCDPSession(page);
+    return (await cdp.send('Page.getInstallabilityErrors')).installabilityErrors.map((error) => error.errorId);
+  } finally {
+    await context.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 // With the server gone: the page from its offline cache, the game started,
 // its packs fetched from the cache, a save kept across a reload.
 async function playOffline(context, url, serverPid, report) {
@@ -99,10 +122,7 @@ async function playOffline(context, url, serverPid, report) {
 
 async function main() {
   const [url, out, playSeconds = '6', pacingSeconds = '0', replay, serverPid, sentLog] = process.argv.slice(2);
-  const browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    args: ['--no-sandbox', '--autoplay-policy=user-gesture-required'],
-  });
+  const browser = await chromium.launch(launchOptions);
   const report = { problems: [] };
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   let page = await context.newPage();
@@ -132,9 +152,6 @@ async function main() {
     report.bytesSent = fs.readFileSync(sentLog, 'utf8').split('\n')
       .reduce((sum, line) => sum + (Number(line.split(' ')[2]) || 0), 0);
   }
-  const cdp = await context.newCDPSession(page);
-  report.installErrors = (await cdp.send('Page.getInstallabilityErrors')).installabilityErrors
-    .map((error) => error.errorId);
 
   // A file in the save folder outlives the page: written, stored, then read after a reload.
   await keepAFile(page, 'kept across a reload');
@@ -179,6 +196,7 @@ async function main() {
     await watching.close();
   }
 
+  report.installErrors = await installProblems(url);
   if (serverPid) await playOffline(context, url, serverPid, report);
   await context.close();
   fs.writeFileSync(path.join(out, 'stats.json'), JSON.stringify(report, null, 1) + '\n');
