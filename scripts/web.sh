@@ -12,7 +12,11 @@
 # Environment: ZORVATTO_WEB_OUT (default build-web), ZORVATTO_WEB_CACHE
 # (default ~/.cache/zorvatto-web).
 # Writes: zorvatto.html, page.js, zorvatto.js, zorvatto.wasm, zorvatto.data
-# (the resource archives) and zorvatto-node.js/.wasm (the same game for node).
+# (what the logo and the title need), zorvatto-*.pack (the rest, fetched by
+# the page in the background; the music at the page's own quality, from the
+# desktop build's data/web), zorvatto-sw.js, zorvatto.webmanifest and its
+# icons, compressed copies (.br, .gz), and zorvatto-node.js/.wasm (the same
+# game for node).
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")/.." && pwd)
 DESKTOP=$(cd "${1:-$HERE/build}" && pwd)
@@ -105,4 +109,4 @@ emcmake cmake -S "$HERE/web" -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOR
   { tail -30 "$OUT.configure.log" >&2; die "configuring failed"; }
 rm -f "$OUT.configure.log"
 cmake --build "$OUT" -j "$JOBS"
-say "done: serve $OUT (python3 -m http.server -d $OUT) and open zorvatto.html"
+say "done: serve $OUT (python3 tests/web/serve.py $OUT 8000 /dev/null) and open http://localhost:8000/zorvatto.html"

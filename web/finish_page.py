@@ -2,7 +2,7 @@
 # finish_page.py -- the last step of the browser build: the service worker
 # with this build's version and files, and compressed copies for the server.
 #
-#   finish_page.py OUT SERVICE_WORKER_TEMPLATE
+#   finish_page.py OUT SERVICE_WORKER_TEMPLATE [--no-compress]
 #
 # The version is a hash of every file the page uses, so any change of the
 # game, the page or a resource makes a new one (and a new offline cache).
@@ -56,6 +56,7 @@ def compress(out, name):
 
 def main():
     out, template = sys.argv[1:3]
+    squeeze = "--no-compress" not in sys.argv[3:]
     files = page_files(out)
     digest = hashlib.sha256()
     for name in files:
@@ -65,7 +66,7 @@ def main():
         worker = f.read()
     worker = worker.replace("@VERSION@", digest.hexdigest()[:16]).replace("@FILES@", json.dumps(files))
     write_if_changed(os.path.join(out, "zorvatto-sw.js"), worker.encode())
-    for name in files + ["zorvatto-sw.js"]:
+    for name in files + ["zorvatto-sw.js"] if squeeze else []:
         compress(out, name)
 
 

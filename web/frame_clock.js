@@ -15,6 +15,8 @@
   var refreshing = false;
   var channel = new MessageChannel();
   var yielded = [];
+  // How each wait ended: on its timer, on a display refresh, or at once; and the latest wake-up.
+  Module.frameClockFigures = { timer: 0, refresh: 0, atOnce: 0, latestMs: 0 };
 
   function release() {
     var frame = waiting;
@@ -25,9 +27,13 @@
   }
 
   // Lets the frame go when its slot ends within `earlyMs`: spins out the rest.
-  function letGoIfDue() {
+  function letGoIfDue(how) {
     if (!waiting) return true;
-    if (waiting.until - performance.now() > earlyMs) return false;
+    var now = performance.now();
+    if (waiting.until - now > earlyMs) return false;
+    var figures = Module.frameClockFigures;
+    figures[how] += 1;
+    figures.latestMs = Math.max(figures.latestMs, now - waiting.until);
     while (performance.now() < waiting.until) {
     }
     release();
@@ -36,7 +42,7 @@
 
   function onTimer() {
     timer = 0;
-    if (!letGoIfDue()) timer = setTimeout(onTimer, Math.max(0, waiting.until - performance.now() - earlyMs));
+    if (!letGoIfDue('timer')) timer = setTimeout(onTimer, Math.max(0, waiting.until - performance.now() - earlyMs));
   }
 
   function onRefresh() {
@@ -44,14 +50,14 @@
       refreshing = false;
       return;
     }
-    letGoIfDue();
+    letGoIfDue('refresh');
     requestAnimationFrame(onRefresh);
   }
 
   Module.waitForFrameSlot = function (until) {
     return new Promise(function (resolve) {
       waiting = { until: until, resolve: resolve };
-      if (letGoIfDue()) return;
+      if (letGoIfDue('atOnce')) return;
       timer = setTimeout(onTimer, Math.max(0, until - performance.now() - earlyMs));
       if (!refreshing) {
         refreshing = true;

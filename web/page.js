@@ -250,10 +250,13 @@ function fetchRun() {
   });
 }
 
-// After the first frame: the rest of the resources, through the offline cache
-// once it is in place (so they are fetched once), or straight away without one.
+// After the first frame: the offline cache set up (not sooner, so that it
+// takes no bandwidth from the start) and the rest of the resources, through
+// that cache once it is in place (so each is fetched once), or straight away
+// without one.
 function fetchTheRest() {
-  var settled = navigator.serviceWorker && navigator.serviceWorker.controller === null && offlineSetUp
+  setUpOffline();
+  var settled = offlineSetUp && navigator.serviceWorker.controller === null
     ? Promise.race([offlineSetUp, new Promise(function (resolve) { setTimeout(resolve, 3000); })])
     : Promise.resolve();
   settled.then(function () { Module.fetchResourcePacks(); });
@@ -328,7 +331,6 @@ function start() {
     document.getElementById('start-text').textContent = 'Click to play';
   });
 }
-setUpOffline();
 loadGame();
 cover.addEventListener('click', start);
 if (new URLSearchParams(location.search).has('autostart')) start();

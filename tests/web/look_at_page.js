@@ -16,11 +16,14 @@
 // pictures from there, and keep a save across a reload.
 // SENT_LOG is the server's log of bytes sent (serve.py): the first visit's
 // total is read from it once that visit has everything.
-// Usage: node look_at_page.js URL OUT_DIR SECONDS_OF_PLAY PACING_SECONDS REPLAY SERVER_PID SENT_LOG
+// Then NEXT_DIR, a later build, is served in its place: the page offers it,
+// and once the player takes it the page runs it whole, the old cache gone.
+// Usage: node look_at_page.js URL OUT_DIR SECONDS_OF_PLAY PACING_SECONDS REPLAY SERVER_PID SENT_LOG NEXT_DIR
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const os = require('os');
+const { spawn } = require('child_process');
 const { chromium } = require('playwright-core');
 
 const launchOptions = {
@@ -85,6 +88,7 @@ async function installProblems(url) {
   try {
     const page = context.pages()[0] || (await context.newPage());
     await page.goto(url, { waitUntil: 'load' });
+    await page.click('#cover');
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 120000 });
     const cdp = await context.newCDPSession(page);
     return (await cdp.send('Page.getInstallabilityErrors')).installabilityErrors.map((error) => error.errorId);
@@ -120,8 +124,37 @@ async function playOffline(context, url, serverPid, report) {
   await page.close();
 }
 
+// A later build on the server: offered by the page, taken whole.
+async function takeNextBuild(context, url, nextDir, sentLog, report) {
+  const server = spawn('python3', [path.join(__dirname, 'serve.py'), nextDir, new URL(url).port, sentLog],
+                       { stdio: 'ignore' });
+  try {
+    const page = await context.newPage();
+    for (let tries = 0; ; ++tries) {
+      try {
+        await page.goto(url, { waitUntil: 'load' });
+        break;
+      } catch (error) {
+        if (tries > 600) throw error;
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+    }
+    await page.click('#cover');
+    await page.waitForFunction(() => /new version is ready/.test(document.getElementById('notice').textContent),
+                               null, { timeout: 120000 });
+    await Promise.all([page.waitForNavigation({ timeout: 120000 }), page.click('#notice')]);
+    report.nextBuild = await page.evaluate(async () => ({
+      running: window.zorvattoNextBuild === true,
+      caches: (await caches.keys()).filter((name) => name.startsWith('zorvatto-')),
+    }));
+    await page.close();
+  } finally {
+    server.kill();
+  }
+}
+
 async function main() {
-  const [url, out, playSeconds = '6', pacingSeconds = '0', replay, serverPid, sentLog] = process.argv.slice(2);
+  const [url, out, playSeconds = '6', pacingSeconds = '0', replay, serverPid, sentLog, nextDir] = process.argv.slice(2);
   const browser = await chromium.launch(launchOptions);
   const report = { problems: [] };
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
@@ -198,6 +231,7 @@ async function main() {
 
   report.installErrors = await installProblems(url);
   if (serverPid) await playOffline(context, url, serverPid, report);
+  if (nextDir) await takeNextBuild(context, url, nextDir, sentLog, report);
   await context.close();
   fs.writeFileSync(path.join(out, 'stats.json'), JSON.stringify(report, null, 1) + '\n');
   await browser.close();

@@ -11,7 +11,9 @@
 #      with the desktop's closing line. Saves outlive a reload; with the browser's storage refused the page
 #      says so and the game plays on; no script errors. The browser may
 #      install the page; with the server stopped, the page starts again from
-#      its offline cache, gets all its resources and keeps a save.
+#      its offline cache, gets all its resources and keeps a save; a later
+#      build on the server is offered and, once taken, runs whole with only
+#      its own cache left.
 #      The page's figures are printed and held to their goals: the share of
 #      frames presented 31-33 ms apart (95%) and the longest interval (50 ms),
 #      the first frame after the click (1 s), the bytes before it (3 MB) and
@@ -65,11 +67,17 @@ for _ in range(600):
         time.sleep(0.1)
 PY
 : >"$WORK/sent.log"
+# A later build: the same files, a page that says it is the later one, its own version.
+mkdir -p "$WORK/next"
+cp "$WEB"/zorvatto.* "$WEB"/zorvatto-*.p* "$WEB"/page.js "$WEB"/resource_packs_index.js "$WORK/next/"
+echo 'window.zorvattoNextBuild = true;' >>"$WORK/next/page.js"
+rm -f "$WORK/next/page.js.gz" "$WORK/next/page.js.br"
+python3 "$HERE/../../web/finish_page.py" "$WORK/next" "$HERE/../../web/service_worker.js" --no-compress
 load_before=$(cut -d' ' -f1 /proc/loadavg)
 mkdir -p "$WORK/page"
 WATCHED="$HERE/../golden/paused-game-over.am"
 if ! node "$HERE/look_at_page.js" "http://127.0.0.1:$port/zorvatto.html" "$WORK/page" 7 "${WEB_PACING_SECONDS:-0}" \
-  "$WATCHED" "$SERVER" "$WORK/sent.log" >"$WORK/look.log" 2>&1; then
+  "$WATCHED" "$SERVER" "$WORK/sent.log" "$WORK/next" >"$WORK/look.log" 2>&1; then
   fail "the page could not be looked at: $(tail -c 400 "$WORK/look.log")"
   finish
   exit
@@ -136,6 +144,10 @@ check "with the server stopped the page starts from its offline cache and gets a
   test "$(offline started)" = True
 check "... and keeps a save across a reload ($(offline kept)), with no script errors ($(offline problems))" \
   bash -c "test '$(offline kept)' = 'kept offline' && test '$(offline problems)' = '[]'"
+next_version=$(grep -o "^const version = '[0-9a-f]*'" "$WORK/next/zorvatto-sw.js" | cut -d"'" -f2)
+check "a later build on the server is offered, and taken whole: its page runs, only its cache is left ($(field nextBuild))" \
+  python3 -c 'import json, sys; n = json.load(open(sys.argv[1]))["nextBuild"]; sys.exit(not (n["running"] and n["caches"] == ["zorvatto-" + sys.argv[2]]))' \
+  "$WORK/page/stats.json" "$next_version"
 
 # 4. A leaderboard's Watch link: zorvatto-board serves this page under /play/,
 #    and the page plays a verified run's replay fetched from the board.
