@@ -33,10 +33,14 @@ const launchOptions = {
 
 const saveFolder = '/home/web_user/.local/share/zorvatto';
 
+// Console lines that name a deprecated browser feature the page uses.
+const deprecations = [];
+
 async function startGame(page, url, problems) {
   page.on('pageerror', (error) => problems.push(String(error)));
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(message.text());
+    if (/deprecated/i.test(message.text())) deprecations.push(message.text());
   });
   await page.goto(url, { waitUntil: 'load' });
   await page.click('#cover');
@@ -179,6 +183,20 @@ async function main() {
   await page.waitForFunction(() => window.zorvattoStats().packsDoneMs !== null && window.zorvattoStats().offlineReady,
                              null, { timeout: 240000 });
   const done = await page.evaluate(() => window.zorvattoStats());
+  // The title's music came after the start: the mix the page plays now carries it.
+  report.musicPeak = await page.evaluate(() => new Promise((resolve) => {
+    const mix = Module._ZorvattoMixAudio;
+    let peak = 0;
+    Module._ZorvattoMixAudio = (frames) => {
+      const at = mix(frames);
+      for (let i = 0; i < frames * 2; ++i) peak = Math.max(peak, Math.abs(HEAP16[(at >> 1) + i]));
+      return at;
+    };
+    setTimeout(() => {
+      Module._ZorvattoMixAudio = mix;
+      resolve(peak);
+    }, 1500);
+  }));
   report.packsDoneMs = done.packsDoneMs;
   report.bytesInAll = done.bytesInAll;
   if (sentLog) {
@@ -230,6 +248,7 @@ async function main() {
   }
 
   report.installErrors = await installProblems(url);
+  report.deprecations = deprecations;
   if (serverPid) await playOffline(context, url, serverPid, report);
   if (nextDir) await takeNextBuild(context, url, nextDir, sentLog, report);
   await context.close();

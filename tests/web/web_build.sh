@@ -137,6 +137,9 @@ check "with storage refused no script errors ($(field blockedProblems))" test "$
 expected=$(head -1 "$HERE/../golden/paused-game-over.result")
 check "a replay file watched on the page ends as on the desktop ($(field watched))" test "$(field watched)" = "$expected"
 check "after the replay the page offers to play ($(field watchedCover))" grep -q "click to play" <<<"$(field watchedCover)"
+check "the title's music, fetched after the start, plays once it has come (peak $(field musicPeak) of 32768)" \
+  awk -v p="$(field musicPeak)" 'BEGIN { exit !(p > 1000) }'
+check "the page's sound uses no deprecated browser feature ($(field deprecations))" test "$(field deprecations)" = "[]"
 check "the browser may install the page (installability problems: $(field installErrors))" \
   test "$(field installErrors)" = "[]"
 offline() { python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["offline"].get(sys.argv[2]))' "$WORK/page/stats.json" "$1"; }
