@@ -7,6 +7,8 @@
 // (requestAnimationFrame) also looks at the waiting frame and lets it go at
 // once when it is due. A late timer therefore costs at most the rest of one
 // refresh, and the frame still lands on the refresh that shows it.
+// A wait too short for a timer (the browser stretches a timer set from
+// within a timer's task to at least 4 ms) is polled with messages instead.
 // Module.yieldToPage gives the browser a turn without any timer at all.
 (function () {
   var earlyMs = 3;       // the timer's head start, spent spinning to the slot's end
@@ -15,8 +17,10 @@
   var refreshing = false;
   var channel = new MessageChannel();
   var yielded = [];
-  // How each wait ended: on its timer, on a display refresh, or at once; and the latest wake-up.
-  Module.frameClockFigures = { timer: 0, refresh: 0, atOnce: 0, latestMs: 0 };
+  var polls = new MessageChannel();
+  var polling = false;
+  // How each wait ended: on its timer, by polling, on a display refresh, or at once; and the latest wake-up.
+  Module.frameClockFigures = { timer: 0, poll: 0, refresh: 0, atOnce: 0, latestMs: 0 };
 
   function release() {
     var frame = waiting;
@@ -40,10 +44,26 @@
     return true;
   }
 
+  // Wakes the waiting frame `earlyMs` before its slot ends: on a timer, or by polling when that is too near.
+  function arm() {
+    var delay = waiting.until - performance.now() - earlyMs;
+    if (delay >= 4) {
+      if (!timer) timer = setTimeout(onTimer, delay);
+    } else if (!polling) {
+      polling = true;
+      polls.port2.postMessage(0);
+    }
+  }
+
   function onTimer() {
     timer = 0;
-    if (!letGoIfDue('timer')) timer = setTimeout(onTimer, Math.max(0, waiting.until - performance.now() - earlyMs));
+    if (!letGoIfDue('timer')) arm();
   }
+
+  polls.port1.onmessage = function () {
+    polling = false;
+    if (!letGoIfDue('poll')) arm();
+  };
 
   function onRefresh() {
     if (!waiting) {
@@ -58,7 +78,7 @@
     return new Promise(function (resolve) {
       waiting = { until: until, resolve: resolve };
       if (letGoIfDue('atOnce')) return;
-      timer = setTimeout(onTimer, Math.max(0, until - performance.now() - earlyMs));
+      arm();
       if (!refreshing) {
         refreshing = true;
         requestAnimationFrame(onRefresh);
