@@ -25,8 +25,8 @@ constexpr double kMusicTruePeakDb = -1;
 
 // The browser build's copy, at about a third of the bytes so that the page's
 // whole download stays small: every note of the desktop's spectrogram is there
-// up to the encoder's low-pass at about 15 kHz; below -0.05 the encoder drops
-// to 14 kHz and leaves holes between the notes.
+// up to the encoder's low-pass at about 15 kHz; at -0.1 it drops to 14 kHz and
+// the holes it leaves between the notes grow.
 constexpr float kWebMusicQuality = -0.05f;
 
 std::string RollTiming(float seconds) {
