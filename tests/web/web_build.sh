@@ -19,9 +19,10 @@
 #      the first frame after the click (1 s), the bytes before it (3 MB) and
 #      the whole download (8 MB), as sent by a server that sends the build's
 #      compressed copies (serve.py). The byte goals always hold; the timing
-#      goals only fail the test on a quiet machine (a load average under 1
-#      before the page is opened): under load they print "goal missed on a
-#      loaded machine".
+#      goals only fail the test on a quiet machine (less than a quarter of
+#      the processors' time in use over 3 s, both before the page is opened
+#      and after the browser has closed): otherwise they print "goal missed on
+#      a loaded machine".
 #   4. A leaderboard (zorvatto-board, when built) serves the page: its Watch
 #      link plays a verified run's replay to the desktop's closing line.
 # Usage: web_build.sh DESKTOP_BUILD WEB_BUILD
@@ -67,13 +68,26 @@ for _ in range(600):
         time.sleep(0.1)
 PY
 : >"$WORK/sent.log"
+# The share of the processors' time in use over 3 s, from /proc/stat.
+cpu_busy() {
+  python3 - <<'PY'
+import time
+def sample():
+    fields = [int(v) for v in open("/proc/stat").readline().split()[1:]]
+    return sum(fields), fields[3] + fields[4]
+total, idle = sample()
+time.sleep(3)
+total2, idle2 = sample()
+print(f"{1 - (idle2 - idle) / max(1, total2 - total):.2f}")
+PY
+}
 # A later build: the same files, a page that says it is the later one, its own version.
 mkdir -p "$WORK/next"
 cp "$WEB"/zorvatto.* "$WEB"/zorvatto-*.p* "$WEB"/page.js "$WEB"/resource_packs_index.js "$WORK/next/"
 echo 'window.zorvattoNextBuild = true;' >>"$WORK/next/page.js"
 rm -f "$WORK/next/page.js.gz" "$WORK/next/page.js.br"
 python3 "$HERE/../../web/finish_page.py" "$WORK/next" "$HERE/../../web/service_worker.js" --no-compress
-load_before=$(cut -d' ' -f1 /proc/loadavg)
+busy_before=$(cpu_busy)
 mkdir -p "$WORK/page"
 WATCHED="$HERE/../golden/paused-game-over.am"
 if ! node "$HERE/look_at_page.js" "http://127.0.0.1:$port/zorvatto.html" "$WORK/page" 7 "${WEB_PACING_SECONDS:-0}" \
@@ -82,6 +96,7 @@ if ! node "$HERE/look_at_page.js" "http://127.0.0.1:$port/zorvatto.html" "$WORK/
   finish
   exit
 fi
+busy_after=$(cpu_busy)
 [ -n "${WEB_KEEP:-}" ] && mkdir -p "$WEB_KEEP" && cp "$WORK/page"/* "$WEB_KEEP/"
 
 read -r shown width height <"$WORK/page/canvas.frame"
@@ -170,8 +185,9 @@ if [ -x "$DESKTOP/zorvatto-board" ]; then
     bash -c "grep -q '^cover: Click to watch run 1$' '$WORK/watch.log' && grep -q '^problems: 0$' '$WORK/watch.log'"
 fi
 # The figures and their goals.
-quiet=$(awk -v l="$load_before" 'BEGIN { print (l < 1.0) ? 1 : 0 }')
-echo "  load average before the page: $load_before ($([ "$quiet" = 1 ] && echo quiet || echo loaded))"
+quiet=$(awk -v a="$busy_before" -v b="$busy_after" 'BEGIN { print (a < 0.25 && b < 0.25) ? 1 : 0 }')
+load="processors $(awk -v a="$busy_before" 'BEGIN { printf "%.0f", 100 * a }')% busy before the page, $(awk -v b="$busy_after" 'BEGIN { printf "%.0f", 100 * b }')% after"
+echo "  $load: $([ "$quiet" = 1 ] && echo quiet || echo loaded)"
 python3 - "$WORK/page/stats.json" >"$WORK/figures" <<'PY'
 import json, sys
 s = json.load(open(sys.argv[1]))
@@ -194,7 +210,7 @@ while read -r kind name value goal text; do
   elif [ "$quiet" = 1 ]; then
     fail "$value $text: goal missed on a quiet machine"
   else
-    echo "  $value $text: goal missed on a loaded machine (load average $load_before)"
+    echo "  $value $text: goal missed on a loaded machine ($load)"
   fi
 done <"$WORK/figures"
 finish
