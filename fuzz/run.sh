@@ -10,8 +10,10 @@
 # (compress, then decompress unchanged), stage_script (a damaged stage script
 # read and every event fired), protected_file (damaged save files through the
 # container reader and the table's row checks), media (damaged pictures and
-# sounds through DecodeImage and LoadSound). The last three link the game's
-# core library, built with clang under $FUZZ_BUILD/core by CMake. Binaries go
+# sounds through DecodeImage and LoadSound), board_upload (any bytes sent to
+# the leaderboard server as an HTTP request, answered in the same process).
+# The core targets link the game's core library, built with clang under
+# $FUZZ_BUILD/core by CMake; board_upload the server's own sources. Binaries go
 # to $FUZZ_BUILD (default /tmp/zorvatto-fuzz); each run works on a copy of
 # the seed corpus there, and findings (<target>-crash-*, ...) are written
 # there too. Exits non-zero
@@ -22,7 +24,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(dirname "$here")"
 out="${FUZZ_BUILD:-/tmp/zorvatto-fuzz}"
 cxx="${CXX_FUZZ:-clang++-14}"
-targets_all=(archive_open decompress roundtrip stage_script protected_file media settings)
+targets_all=(archive_open decompress roundtrip stage_script protected_file media settings board_upload)
 archive_targets=(archive_open decompress roundtrip)
 core_targets=(stage_script protected_file media settings)
 mkdir -p "$out"
@@ -34,9 +36,23 @@ archive_sources=("$repo"/src/archive/archive_format.cpp "$repo"/src/archive/arch
                  "$repo"/src/archive/archive_image.cpp "$repo"/src/archive/archive_reader.cpp
                  "$repo"/src/platform/resource_file.cpp "$repo"/src/platform/web_resources.cpp)
 
+# compile_objects FOLDER EXTRA-FLAGS SOURCE...: each source to FOLDER/NAME.o, one a core at once.
+compile_objects() {
+  local folder=$1 extra=$2
+  shift 2
+  mkdir -p "$folder"
+  export cxx folder extra
+  export flags_text="${flags[*]}"
+  # shellcheck disable=SC2016
+  printf '%s\n' "$@" | xargs -P "$(nproc)" -I{} bash -c \
+    '$cxx $flags_text $extra -c "$1" -o "$folder/$(basename "$1" .cpp).o"' _ {}
+}
+
 build() {
+  # The archive sources once, shared by the three archive targets.
+  compile_objects "$out/archive-objects" "" "${archive_sources[@]}"
   for target in "${archive_targets[@]}"; do
-    "$cxx" "${flags[@]}" "$here/${target}_fuzz.cpp" "${archive_sources[@]}" -o "$out/${target}_fuzz"
+    "$cxx" "${flags[@]}" "$here/${target}_fuzz.cpp" "$out"/archive-objects/*.o -o "$out/${target}_fuzz"
   done
   # The game's core library with the same sanitizers, then the targets that need it.
   local sanitize="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
@@ -52,6 +68,15 @@ build() {
     "$cxx" "${flags[@]}" -I"$out/core/generated" "$here/${target}_fuzz.cpp" "$out/core/libzorvatto_core.a" \
       "$out/core/libzorvatto_system.a" $libs -ljpeg -lpthread -o "$out/${target}_fuzz"
   done
+  # The leaderboard server's sources (all but its main), without the game.
+  local board_sources=("$here/board_upload_fuzz.cpp")
+  for source in "$repo"/src/board/*.cpp; do
+    [[ "$source" == */board_main.cpp ]] || board_sources+=("$source")
+  done
+  compile_objects "$out/board-objects" "-I$out/core/generated $(pkg-config --cflags cpp-httplib)" "${board_sources[@]}"
+  # shellcheck disable=SC2046
+  "$cxx" "${flags[@]}" "$out"/board-objects/*.o "$out/core/libzorvatto_system.a" \
+    $(pkg-config --libs cpp-httplib sqlite3 libcrypto libpqxx) -lpthread -o "$out/board_upload_fuzz"
 }
 
 if [[ "${1:-}" == "seeds" ]]; then

@@ -1,19 +1,24 @@
 #!/usr/bin/env python3
 """board_load.py -- a load test of zorvatto-board on loopback, bounded in count and time.
 
-Starts a server with a new SQLite file (any free port, no rate limits), then:
-  1. submits COUNT distinct replays (the golden paused-game-over replay with a different
-     byte appended to its padding would be refused, so distinct copies are the golden
-     replays themselves, cycled with a different player name: identical files are one
-     run, so each distinct file is verified once) and measures verified runs a second;
-  2. reads the board from CLIENTS processes for SECONDS and reports reads a second
+Starts a server (any free port, no rate limits) with a new SQLite file, or with a new
+PostgreSQL cluster of its own (--postgresql; initdb and pg_ctl run as the postgres user
+when this is root), then:
+  1. makes RUNS distinct whole games: the autopilot plays them, each with its own clock
+     (so its own seed), recorded as replay files like a player's;
+  2. warms the verifiers up with the five golden replays (the game each worker keeps
+     reads its resources once, at its first replay);
+  3. submits the RUNS games at once and measures verified runs a second until the last
+     is verified;
+  4. reads the board from CLIENTS processes for SECONDS and reports reads a second
      with p50 and p99 latency.
-Usage: scripts/board_load.py [BUILD] [--workers N] [--reads-seconds S] [--clients C]
+Usage: scripts/board_load.py [BUILD] [--postgresql] [--runs N] [--workers N]
+                             [--reads-seconds S] [--clients C]
 """
-import argparse, http.client, json, multiprocessing, os, re, subprocess, sys, tempfile, time, uuid
+import argparse, glob, http.client, json, multiprocessing, os, re, shutil, subprocess, sys, tempfile, time, uuid
 
-def start_server(build, db, workers):
-    log = open(db + '.log', 'w+')
+def start_server(build, db, workers, log_path):
+    log = open(log_path, 'w+')
     proc = subprocess.Popen([os.path.join(build, 'zorvatto-board'), '--db', db, '--listen', '127.0.0.1:0',
                              '--resources', build, '--workers', str(workers), '--submit-rate', '0',
                              '--read-rate', '0'], stderr=log)
@@ -26,6 +31,59 @@ def start_server(build, db, workers):
         time.sleep(0.05)
     proc.kill()
     sys.exit('board_load: the server did not start')
+
+def start_postgres(work):
+    """A cluster in work/pg, reached through a socket there; returns (address, stop)."""
+    binary = sorted(glob.glob('/usr/lib/postgresql/*/bin'))[-1]
+    folder = os.path.join(work, 'pg')
+    os.makedirs(folder)
+    run_as = []
+    if os.getuid() == 0:
+        shutil.chown(folder, 'postgres', 'postgres')
+        os.chmod(work, 0o755)
+        run_as = ['runuser', '-u', 'postgres', '--']
+    quiet = dict(stdout=subprocess.DEVNULL, check=True)
+    subprocess.run(run_as + [f'{binary}/initdb', '-D', f'{folder}/data', '-U', 'zorvatto', '--auth=trust'], **quiet)
+    subprocess.run(run_as + [f'{binary}/pg_ctl', '-D', f'{folder}/data', '-l', f'{folder}/log', '-w', '-o',
+                             f"-c listen_addresses='' -k {folder}", 'start'], **quiet)
+    subprocess.run(run_as + [f'{binary}/createdb', '-h', folder, '-U', 'zorvatto', 'board'], **quiet)
+    stop = lambda: subprocess.run(run_as + [f'{binary}/pg_ctl', '-D', f'{folder}/data', '-m', 'fast', 'stop'], **quiet)
+    return f'postgresql://zorvatto@/board?host={folder}', stop
+
+def make_games(build, work, count):
+    """`count` autopilot games, each from its own clock, as replay files' bytes."""
+    def play(clock):
+        folder = os.path.join(work, f'games/{clock}')
+        return subprocess.Popen([os.path.join(build, 'zorvatto'), '--headless', '--no-draw', '--game', '--autopilot',
+                                 '--clock', str(clock), '--save-dir', folder, '--frames', '60000'],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    games = []
+    clocks = [1000 * (i + 1) for i in range(count)]
+    for start in range(0, count, 2):
+        for proc in [play(clock) for clock in clocks[start:start + 2]]:
+            proc.wait()
+    for clock in clocks:
+        found = glob.glob(os.path.join(work, f'games/{clock}/r*.am'))
+        if not found:
+            sys.exit(f'board_load: the autopilot game with clock {clock} left no replay')
+        games.append(open(found[0], 'rb').read())
+    return games
+
+def wait_verified(port, ids):
+    frames = 0
+    for run_id in ids:
+        while True:
+            conn = http.client.HTTPConnection('127.0.0.1', port, timeout=30)
+            conn.request('GET', f'/api/v1/runs/{run_id}')
+            run = json.loads(conn.getresponse().read())
+            conn.close()
+            if run['status'] != 'pending':
+                break
+            time.sleep(0.01)
+        if run['status'] != 'verified':
+            sys.exit(f'board_load: run {run_id} was {run["status"]}: {run.get("reason")}')
+        frames += run['frames']
+    return frames
 
 def post(port, replay, name):
     boundary = uuid.uuid4().hex
@@ -61,32 +119,31 @@ def main():
     parser.add_argument('--workers', type=int, default=2)
     parser.add_argument('--reads-seconds', type=float, default=10)
     parser.add_argument('--clients', type=int, default=4)
+    parser.add_argument('--runs', type=int, default=40)
+    parser.add_argument('--postgresql', action='store_true')
     args = parser.parse_args()
     here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    build = os.path.abspath(args.build)
     golden = os.path.join(here, 'tests', 'golden')
-    replays = [open(os.path.join(golden, f), 'rb').read() for f in sorted(os.listdir(golden)) if f.endswith('.am')]
+    goldens = [open(os.path.join(golden, f), 'rb').read() for f in sorted(os.listdir(golden)) if f.endswith('.am')]
     with tempfile.TemporaryDirectory() as work:
         os.environ['XDG_DATA_HOME'] = os.path.join(work, 'data')
-        proc, port = start_server(os.path.abspath(args.build), os.path.join(work, 'board.sqlite'), args.workers)
+        games = make_games(build, work, args.runs)
+        stop_postgres = None
+        db = os.path.join(work, 'board.sqlite')
+        if args.postgresql:
+            db, stop_postgres = start_postgres(work)
+        proc, port = start_server(build, db, args.workers, os.path.join(work, 'board.log'))
         try:
+            wait_verified(port, [post(port, replay, f'warm {i}') for i, replay in enumerate(goldens)])
             started = time.time()
-            ids = [post(port, replay, f'load {i}') for i, replay in enumerate(replays)]
-            frames = 0
-            for run_id in ids:
-                while True:
-                    conn = http.client.HTTPConnection('127.0.0.1', port, timeout=30)
-                    conn.request('GET', f'/api/v1/runs/{run_id}')
-                    run = json.loads(conn.getresponse().read())
-                    conn.close()
-                    if run['status'] != 'pending':
-                        break
-                    time.sleep(0.01)
-                if run['status'] != 'verified':
-                    sys.exit(f'board_load: run {run_id} was {run["status"]}: {run.get("reason")}')
-                frames += run['frames']
+            ids = [post(port, replay, f'load {i}') for i, replay in enumerate(games)]
+            frames = wait_verified(port, ids)
             took = time.time() - started
-            print(f'verified: {len(ids)} whole games ({frames} game frames) in {took:.2f} s with '
-                  f'{args.workers} workers: {len(ids) / took:.1f} a second')
+            store = 'PostgreSQL' if args.postgresql else 'SQLite'
+            print(f'{store}: verified {len(ids)} whole games ({frames} game frames, {frames / len(ids) / 31.25 / 60:.1f} '
+                  f'minutes of play each on average) in {took:.2f} s with {args.workers} workers: '
+                  f'{len(ids) / took:.1f} a second')
             queue = multiprocessing.Queue()
             clients = [multiprocessing.Process(target=reader, args=(port, args.reads_seconds, queue))
                        for _ in range(args.clients)]
@@ -104,6 +161,8 @@ def main():
         finally:
             proc.terminate()
             proc.wait(30)
+            if stop_postgres:
+                stop_postgres()
 
 if __name__ == '__main__':
     main()

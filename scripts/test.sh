@@ -49,7 +49,7 @@ fuzz_targets() {
   FUZZ_NO_BUILD=1 bash fuzz/run.sh 20 archive_open decompress roundtrip stage_script &
   local first=$!
   local status=0
-  FUZZ_NO_BUILD=1 bash fuzz/run.sh 20 protected_file media settings || status=1
+  FUZZ_NO_BUILD=1 bash fuzz/run.sh 20 protected_file media settings board_upload || status=1
   wait "$first" || status=1
   return "$status"
 }

@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
-# board_api.sh -- the world leaderboard (zorvatto-board) over HTTP on 127.0.0.1
-# with its SQLite store: the golden replays are submitted and verified with the
+# board_api.sh -- the world leaderboard (zorvatto-board) over HTTP on 127.0.0.1,
+# with its SQLite store or with a PostgreSQL cluster made for the test: the golden replays are submitted and verified with the
 # scores the game itself gives them (whatever the client claims); a damaged
 # replay, a replay from another version and a name that is not printable text
 # are refused with their reasons; identical replays are one run; an oversized
 # body and a flood from one address are turned away; the board lists the
 # verified runs best first, as JSON and as an escaped page; and a restarted
-# server finds everything where it was.
-# Usage: board_api.sh BUILD_DIR
+# server finds everything where it was. With PostgreSQL, a second server on the
+# same database shares the runs and the queue.
+# Usage: board_api.sh BUILD_DIR [sqlite|postgresql]
 set -uo pipefail
 BUILD=$(cd "$1" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
 GOLDEN="$HERE/golden"
+STORE=${2:-sqlite}
 WORK=$(mktemp -d)
 SERVER_PID=""
-trap '[ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null; rm -rf "$WORK"' EXIT
+OTHER_PID=""
 source "$HERE/support/test_lib.sh"
+trap '[ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null; [ -n "$OTHER_PID" ] && kill "$OTHER_PID" 2>/dev/null
+      stop_postgres; rm -rf "$WORK"' EXIT
 export XDG_DATA_HOME="$WORK/data" XDG_CONFIG_HOME="$WORK/config"
 VERSION=$("$BUILD/zorvatto" --version | cut -d' ' -f2)
 # A build made with -DZORVATTO_BOARD=OFF has no server to test.
@@ -43,8 +47,22 @@ json_true() { python3 -c "import json,sys; d=json.load(open(sys.argv[1])); sys.e
 run_status() { curl -s "$URL/api/v1/runs/$1" >"$WORK/run.json" && json "$WORK/run.json" "d['status']"; }
 settled() { [ "$(run_status "$1")" != pending ]; }
 
-start_board "$BUILD" "$WORK" --submit-rate 0
-check "the server starts with a new database and says where it listens" test -s "$WORK/board.sqlite"
+case $STORE in
+  sqlite) ;;
+  postgresql)
+    start_postgres || { echo "FAIL: no PostgreSQL cluster could be made"; exit 1; }
+    export BOARD_DB=$PG_URL ;;
+  *) echo "usage: board_api.sh BUILD_DIR [sqlite|postgresql]"; exit 2 ;;
+esac
+echo "store: $STORE"
+
+start_board "$BUILD" "$WORK" --submit-rate 0 || { echo "FAIL: the server does not start"; exit 1; }
+if [ "$STORE" = sqlite ]; then
+  check "the server starts with a new database and says where it listens" test -s "$WORK/board.sqlite"
+else
+  check "the server makes its tables in the new database and says where it listens" \
+    test "$(psql -Atq "$PG_URL" -c 'SELECT version FROM board_schema')" = 1
+fi
 
 # ---- the golden games: verified with the game's own result, whatever score the client claims
 declare -A RUN_OF
@@ -120,6 +138,31 @@ curl -s "$URL/" >"$WORK/page.html"
 check "the page lists every verified run with its Replay link" test "$(grep -c '>Replay</a>' "$WORK/page.html")" = 5
 check "... names escaped, no tag from a player" grep -q '<td>&lt;i&gt;&amp;&quot;x&quot;</td>' "$WORK/page.html"
 check "... and none unescaped" bash -c "! grep -q '<i>' '$WORK/page.html'"
+
+# ---- several servers on one PostgreSQL database share the runs and the queue
+if [ "$STORE" = postgresql ]; then
+  FIRST_URL=$URL FIRST_PID=$SERVER_PID
+  BOARD_LOG="$WORK/other.log" start_board "$BUILD" "$WORK" --submit-rate 0
+  OTHER_URL=$URL OTHER_PID=$SERVER_PID
+  URL=$FIRST_URL SERVER_PID=$FIRST_PID
+  check "a second server on the same database shows the same board" \
+    cmp -s <(curl -s "$OTHER_URL/api/v1/board?limit=100") "$WORK/board.json"
+  for replay in boss-left game-over; do
+    head -c -1 "$GOLDEN/$replay.am" >"$WORK/$replay-short.am"  # a new file, damaged at its end
+  done
+  ids=()
+  for replay in boss-left game-over; do
+    CODE=$(curl -s -o "$WORK/reply" -w '%{http_code}' -F "replay=@$WORK/$replay-short.am" \
+      --form-string "name=second $replay" --form-string "version=$VERSION" "$OTHER_URL/api/v1/runs")
+    ids+=("$(json "$WORK/reply" "d['id']")")
+  done
+  for id in "${ids[@]}"; do wait_for 300 settled "$id"; done
+  check "runs sent to the second server are checked and seen by the first" \
+    test "$(for id in "${ids[@]}"; do run_status "$id"; done | sort -u)" = rejected
+  check "every run was claimed once: none is left in the queue" \
+    test "$(psql -Atq "$PG_URL" -c 'SELECT count(*) FROM runs WHERE status < 2')" = 0
+  kill -TERM "$OTHER_PID"; wait "$OTHER_PID"; OTHER_PID=""
+fi
 
 # ---- a restart keeps everything
 check "SIGTERM stops the server cleanly" stop_board

@@ -55,6 +55,9 @@ TEST(CommandLine, RejectsBadOptionsWithAMessage) {
         {"--submit", "r.am", "--game"},
         {"--submit", "r.am", "--export-video", "r.am", "o.mp4"},
         {"--submit"},
+        {"--serve-replays"},  // the replays play headless
+        {"--headless", "--serve-replays", "--replay", "r.am"},
+        {"--headless", "--serve-replays", "--game"},
     };
     for (const auto& args : cases) {
         CommandLine options;

@@ -168,6 +168,7 @@ const OptionRule kOptions[] = {
     {.name = "--game", .flag = &CommandLine::gameOnly},
     {.name = "--trace", .text = &CommandLine::traceFile},
     {.name = "--replay", .text = &CommandLine::replayFile},
+    {.name = "--serve-replays", .flag = &CommandLine::serveReplays},
     {.name = "--autopilot", .flag = &CommandLine::autopilot},
     {.name = "--stats", .flag = &CommandLine::stats},
     {.name = "--no-draw", .flag = &CommandLine::noDraw},
@@ -264,6 +265,11 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
         error = "--submit sends a replay and plays nothing: drop --export-video, --game and --replay";
         return false;
     }
+    if (out.serveReplays && (!out.headless || exporting || submitting || out.gameOnly || !out.replayFile.empty())) {
+        error = "--serve-replays plays the replays named on its input headless: add --headless, and drop "
+                "--export-video, --submit, --game and --replay";
+        return false;
+    }
     if ((out.autopilot || out.startStage) && !out.gameOnly) {
         error = "--autopilot and --start-stage play a game: add --game";
         return false;
@@ -315,6 +321,11 @@ const char* UsageText() {
            "  --board URL          with --submit: the board (default: board_url in settings.ini)\n"
            "  --name NAME          with --submit: your name on it, up to 16 characters (default:\n"
            "                       board_name in settings.ini)\n"
+           "  --serve-replays      with --headless: play the replay files named on standard input,\n"
+           "                       one a line, each in a fresh copy of the game with the resources\n"
+           "                       read once; after each its closing line, then 'played STATUS'\n"
+           "                       (0 played, 1 not playable: the reason on stderr). For a\n"
+           "                       leaderboard's verifiers (zorvatto-board)\n"
            "  --trace FILE         write the game state of every game frame to FILE (JSON lines)\n"
            "  --stats              print frame-interval percentiles, start-up time and peak memory at exit\n"
            "  --no-draw            skip all drawing (the game runs the same; for fast replays)\n"
@@ -348,6 +359,11 @@ const char* ExporterUsageText() {
            "  --frames N           end the file after N frames\n"
            "  --root DIR           portable mode: resources from DIR/data/res, the table from DIR/data/sd\n"
            "  --save-dir DIR       read the high-score table (its top score is shown) from DIR\n"
+           "  --serve-replays      with --headless: play the replay files named on standard input,\n"
+           "                       one a line, each in a fresh copy of the game with the resources\n"
+           "                       read once; after each its closing line, then 'played STATUS'\n"
+           "                       (0 played, 1 not playable: the reason on stderr). For a\n"
+           "                       leaderboard's verifiers (zorvatto-board)\n"
            "  --trace FILE         write the game state of every game frame to FILE (JSON lines)\n"
            "  --stats              print start-up time and peak memory at exit\n"
            "  --help               show this text\n"

@@ -27,6 +27,7 @@ struct CommandLine {
     bool gameOnly = false;       // play one game at once, then quit
     std::string traceFile;       // one line of game state per game frame
     std::string replayFile;      // play this replay, then quit
+    bool serveReplays = false;   // play the replays named on stdin, each in a fresh process copy
     bool autopilot = false;      // the autopilot plays the game (with --game)
     char startStage = 0;         // start the game at this stage, unrecorded (with --game); 0: 's'
     // Exporting a replay to a video or sound file.

@@ -90,6 +90,7 @@ int Launch(int argc, char** argv, const Launcher& launcher) {
 
     // Paths given on the command line are relative to where the game was started.
     std::error_code fsError;
+    const std::string startFolder = fs::current_path(fsError).string();
     fs::path captureDir = fs::absolute(commandLine.captureDir, fsError);
     if (!commandLine.inputScript.empty()) {
         std::ifstream in(commandLine.inputScript, std::ios::binary);
@@ -146,6 +147,8 @@ int Launch(int argc, char** argv, const Launcher& launcher) {
     settings.autopilot = commandLine.autopilot;
     settings.startStage = commandLine.startStage;
     settings.replayFile = replayPath;
+    settings.serveReplays = commandLine.serveReplays;
+    settings.startFolder = startFolder;
     if (exporting) {
         settings.exportVideo = true;
         settings.runExport = launcher.runExport;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "app/replay_service.h"
 #include "archive/byte_order.h"
 #include "build_settings.h"
 #include "frame/frame_pump.h"
@@ -147,6 +148,16 @@ void RunShell(const StartSettings& settings) {
     }
     if (!settings.replayFile.empty()) {
         RunReplayFile(settings.replayFile.c_str());
+        Shutdown();
+    }
+    if (settings.serveReplays) {
+        ServeReplays(
+            [](const char* path) {
+                SkipReleaseOnShutdown();
+                RunReplayFile(path);
+                Shutdown();
+            },
+            settings.startFolder);
         Shutdown();
     }
     RunLogoSplash();

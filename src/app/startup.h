@@ -12,6 +12,8 @@ struct StartSettings {
     int windowScale = 0;    // a multiple of 640 x 480; 0: the largest that fits the screen
     bool gameOnly = false;  // one game, then Shutdown
     std::string replayFile; // play this replay, then Shutdown
+    bool serveReplays = false;  // play the replays named on stdin, then Shutdown
+    std::string startFolder;    // where the program was started: relative replay paths start there
     bool autopilot = false; // with gameOnly: the autopilot plays
     char startStage = 0;    // with gameOnly: the first stage, unrecorded; 0 for the usual 's'
     bool exportVideo = false;     // export a replay (headless), then end

@@ -269,6 +269,25 @@ ArchiveOpen OpenArchiveMember(const char* path, ArchiveMember& member) {
     return ArchiveOpen::Opened;
 }
 
+std::vector<std::string> ArchivedFolderMembers(const std::string& folder) {
+    std::vector<std::string> members;
+    NormalisedPath normalised;
+    const std::string currentDirectory = CurrentDirectory();
+    const std::string probe = folder + "/-";  // a member path inside the folder
+    if (currentDirectory.empty() || !NormalisePath(probe.c_str(), currentDirectory, normalised) ||
+        !normalised.underRoot)
+        return members;
+    size_t memberStart = 0;
+    const int slot = FindArchiveFor(normalised, memberStart);
+    if (slot < 0) return members;
+    if (memberStart + 1 == normalised.Count()) {  // the archive is the folder's own, not one above it
+        for (const ArchiveListing& listing : ListArchive(archives[slot].index))
+            if (!listing.entry.IsDirectory()) members.push_back(listing.path);
+    }
+    ReleaseArchive(slot);
+    return members;
+}
+
 size_t ReadArchiveMember(ArchiveMember& member, void* destination, size_t n) {
     if (member.archive < 0 || member.atEnd) return 0;
     if (member.position >= member.entry.size) {

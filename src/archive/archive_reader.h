@@ -52,6 +52,9 @@ size_t ReadArchiveMember(ArchiveMember& member, void* destination, size_t n);
 // Moves to `target`, clamped to 0 ... size, and clears the end flag.
 void SeekArchiveMember(ArchiveMember& member, int64_t target);
 void CloseArchiveMember(ArchiveMember& member);
+// The members of the archive that serves `folder` (e.g. "data/res/game"), as
+// '/'-joined paths inside it; empty when no archive serves it.
+std::vector<std::string> ArchivedFolderMembers(const std::string& folder);
 
 // Shuts the archive layer down: closes every archive (no member may be open
 // any more) and forgets the last look-up.

@@ -23,6 +23,7 @@ using nlohmann::json;
 namespace {
 
 std::atomic<httplib::Server*> server{nullptr};
+std::atomic<int> listeningPort{0};
 
 // A bucket per client address: it holds up to a minute's allowance and refills evenly.
 struct RateLimit {
@@ -229,10 +230,14 @@ bool RunBoardHttp(const HttpSettings& settings, std::string& error) {
     }
     std::fprintf(stderr, "zorvatto-board: listening on http://%s:%d/\n", settings.host.c_str(), port);
     server = &http;
+    listeningPort = port;
     http.listen_after_bind();
+    listeningPort = 0;
     server = nullptr;
     return true;
 }
+
+int BoardHttpPort() { return listeningPort.load(); }
 
 void StopBoardHttp() {
     if (httplib::Server* running = server.load()) running->stop();

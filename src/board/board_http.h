@@ -14,3 +14,5 @@ struct HttpSettings {
 // Serves until StopBoardHttp(); false with `error` when it cannot listen.
 bool RunBoardHttp(const HttpSettings& settings, std::string& error);
 void StopBoardHttp();
+// The port it listens on once it does (port 0 picks one); 0 before.
+int BoardHttpPort();

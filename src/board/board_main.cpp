@@ -25,7 +25,9 @@ const char* const kUsage =
     "playing the replay with the game (headless, beside this program), and shows the\n"
     "verified runs best first as JSON (/api/v1/board) and as a page (/).\n"
     "\n"
-    "  --db FILE            the SQLite database of runs, made on first start (default: board.sqlite)\n"
+    "  --db FILE|URL        where the runs are kept: a SQLite file, made on first start\n"
+    "                       (default: board.sqlite), or a PostgreSQL database that several\n"
+    "                       servers may share (postgresql://USER@HOST:PORT/NAME)\n"
     "  --listen HOST:PORT   where to take requests (default: 127.0.0.1:8080; port 0: any free\n"
     "                       port, named on stderr)\n"
     "  --resources DIR      play replays with the resources of DIR/data/res (default: the\n"
@@ -105,10 +107,6 @@ int main(int argc, char** argv) {
         } else {
             BadCommandLine("unknown option '" + option + "'");
         }
-    }
-    if (db.rfind("postgresql://", 0) == 0 || db.rfind("postgres://", 0) == 0) {
-        std::fprintf(stderr, "zorvatto-board: %s: this build keeps its runs in SQLite only\n", db.c_str());
-        return 1;
     }
     if (verify.gameProgram.empty())
         verify.gameProgram = (std::filesystem::path(RunningProgramPath()).parent_path() / "zorvatto").string();

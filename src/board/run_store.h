@@ -1,6 +1,8 @@
-// run_store.h -- the board's runs, kept in one SQLite file (made on first
-// start, write-ahead log, schema versioned by migrations that run in order).
-// One connection, shared by the HTTP threads and the verifiers under a lock.
+// run_store.h -- the board's runs: in one SQLite file (made on first start,
+// write-ahead log, one connection shared under a lock), or in a PostgreSQL
+// database that several servers share (a pool of connections; the queue of
+// runs to check is claimed row by row with SKIP LOCKED). Either way the schema
+// is versioned by migrations that run in order.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,9 +23,12 @@ struct RunRecord {
     int64_t checked = 0;      // when the verdict came; 0 while pending
 };
 
-// Opens (making it and its tables when new) the database at `path`, and puts
-// back in the queue the runs a stopped server was checking.
-bool OpenRunStore(const std::string& path, std::string& error);
+// postgresql://... or postgres://... names a PostgreSQL database; anything else a SQLite file.
+bool IsPostgresAddress(const std::string& where);
+// Opens (making it and its tables when new) the database at `where`. A run a
+// stopped server was checking goes back in the queue: at once with SQLite,
+// after kClaimLeaseSeconds with PostgreSQL (another server may still hold it).
+bool OpenRunStore(const std::string& where, std::string& error);
 void CloseRunStore();
 // The schema version the store is at after its migrations.
 int RunStoreSchemaVersion();
@@ -44,6 +49,8 @@ bool ReadRunReplay(int64_t id, std::string& replay);
 // Verified runs, best score first (earlier first among equal scores), submitted at or after `since`.
 std::vector<RunRecord> BoardRuns(int limit, int offset, int64_t since);
 int64_t VerifiedRunCount();
+// A claim older than this is taken to belong to a server that stopped.
+constexpr int64_t kClaimLeaseSeconds = 300;
 // Takes the oldest pending run for checking; false when none waits.
 bool ClaimPendingRun(int64_t& id, std::string& replay);
 // A verified run keeps its replay; a rejected one keeps only the reason.

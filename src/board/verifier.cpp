@@ -1,4 +1,4 @@
-// verifier.cpp -- a pool of threads, each running one game process at a time.
+// verifier.cpp -- a pool of threads, each with a game of its own that plays the replays it is given.
 #include "board/verifier.h"
 
 #include <chrono>
@@ -38,7 +38,18 @@ std::string ReasonFromMessage(const std::string& err, const std::string& replayP
     return line.size() > 200 ? line.substr(0, 200) : line;
 }
 
-void Verify(int64_t id, const std::string& replay, const fs::path& folder) {
+// The game started once per worker with --serve-replays: the resources are
+// read once, and each replay still plays in a fresh copy of the game.
+std::vector<std::string> SessionArguments(const fs::path& folder) {
+    std::vector<std::string> arguments = {settings.gameProgram, "--headless",  "--no-draw",
+                                          "--save-dir",         (folder / "saves").string(), "--frames",
+                                          std::to_string(settings.maxFrames)};
+    if (!settings.resourceRoot.empty()) arguments.insert(arguments.end(), {"--root", settings.resourceRoot});
+    arguments.push_back("--serve-replays");
+    return arguments;
+}
+
+void Verify(int64_t id, const std::string& replay, const fs::path& folder, ProgramSession& game) {
     const fs::path replayPath = folder / "run.am";
     {
         std::ofstream out(replayPath, std::ios::binary | std::ios::trunc);
@@ -48,46 +59,47 @@ void Verify(int64_t id, const std::string& replay, const fs::path& folder) {
             return;
         }
     }
-    std::vector<std::string> arguments = {settings.gameProgram, "--headless",  "--no-draw",
-                                          "--save-dir",         folder.string(), "--frames",
-                                          std::to_string(settings.maxFrames)};
-    if (!settings.resourceRoot.empty()) arguments.insert(arguments.end(), {"--root", settings.resourceRoot});
-    arguments.insert(arguments.end(), {"--replay", replayPath.string()});
-    const ProgramRun run = RunProgram(settings.gameProgram, arguments, settings.maxSeconds * 1000);
+    std::string error;
+    if (!IsProgramSessionRunning(game) && !StartProgramSession(settings.gameProgram, SessionArguments(folder), game, error)) {
+        StoreRejected(id, "the server could not start the game: " + error, Now());
+        return;
+    }
+    const SessionAnswer answer = AskProgramSession(game, replayPath.string(), "played ", settings.maxSeconds * 1000);
     ReplayVerdict verdict;
-    if (!run.started) {
-        StoreRejected(id, "the server could not start the game: " + run.error, Now());
-    } else if (run.timedOut) {
+    if (answer.timedOut) {
         StoreRejected(id, "the replay took longer than " + std::to_string(settings.maxSeconds) + " s to play", Now());
-    } else if (run.exitStatus == 0 && ParseReplayVerdict(run.out, verdict)) {
+    } else if (!answer.answered) {
+        StoreRejected(id, ReasonFromMessage(answer.err.empty() ? "the game ended while playing the replay" : answer.err,
+                                            replayPath.string()),
+                      Now());
+    } else if (answer.endLine == "played 0" && ParseReplayVerdict(answer.out, verdict)) {
         StoreVerified(id, verdict, Now());
-    } else if (run.exitStatus == 0) {
+    } else if (answer.endLine == "played 0") {
         StoreRejected(id, "the replay did not end within " + std::to_string(settings.maxFrames) + " frames", Now());
     } else {
-        StoreRejected(id, ReasonFromMessage(run.err, replayPath.string()), Now());
+        StoreRejected(id, ReasonFromMessage(answer.err, replayPath.string()), Now());
     }
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-    fs::create_directories(folder, ignored);
 }
 
 void Work(int index) {
     const fs::path folder = fs::path(settings.workFolder) / ("worker" + std::to_string(index));
     std::error_code ignored;
     fs::create_directories(folder, ignored);
+    ProgramSession game;
     for (;;) {
         int64_t id = 0;
         std::string replay;
         if (ClaimPendingRun(id, replay)) {
-            Verify(id, replay, folder);
+            Verify(id, replay, folder, game);
             continue;
         }
         std::unique_lock<std::mutex> hold(wakeLock);
         // Another server sharing the database may add runs too: look again now and then.
         wake.wait_for(hold, std::chrono::seconds(1), [] { return stopping || pendingWakes > 0; });
-        if (stopping) return;
+        if (stopping) break;
         if (pendingWakes > 0) --pendingWakes;
     }
+    StopProgramSession(game);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // verifier.h -- the workers that prove scores: each takes the oldest pending
-// run, plays its replay in a game process of its own (headless, no drawing,
-// the server's resources, a private save folder, bounded in frames and in
-// time) and stores what that game printed, or why it could not be played.
+// run, has its replay played by a game of its own (headless, no drawing, the
+// server's resources, a private save folder, bounded in frames and in time)
+// and stores what that game printed, or why it could not be played. The game
+// runs with --serve-replays: started once, it reads its resources once and
+// plays every replay in a fresh copy of itself.
 #pragma once
 #include <string>
 

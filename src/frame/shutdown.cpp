@@ -16,8 +16,14 @@ std::string programName = "zorvatto";
 namespace {
 
 void (*releaseLoaded)() = nullptr;
+bool skipRelease = false;
 
 [[noreturn]] void ShutdownWithStatus(int status) {
+    if (skipRelease) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(status);
+    }
     StopMusic();
     if (releaseLoaded) releaseLoaded();
     StopAudio();
@@ -33,6 +39,8 @@ void (*releaseLoaded)() = nullptr;
 }  // namespace
 
 void SetShutdownRelease(void (*release)()) { releaseLoaded = release; }
+
+void SkipReleaseOnShutdown() { skipRelease = true; }
 
 void Shutdown() { ShutdownWithStatus(0); }
 

@@ -8,6 +8,9 @@
 // What the layers above loaded that must go before the kit shuts down (the
 // start-up sets it): released first, once the music has stopped.
 void SetShutdownRelease(void (*release)());
+// A process copy that plays one replay and ends: nothing of it outlives it,
+// so the way out only flushes the output and ends the process.
+void SkipReleaseOnShutdown();
 // The name failures are signed with: "zorvatto", or the exporter's own.
 extern std::string programName;
 

@@ -20,6 +20,7 @@ void ReplaceProgram(const std::string&, const std::vector<std::string>&, std::st
 }
 bool IsProgramFile(const std::string&) { return false; }
 uint32_t NumberFromProcessCopy(uint32_t (*)()) { return 0; }
+int ExitStatusOfProcessCopy(void (*)(void*), void*) { return -1; }
 bool WriteToDescriptor(int, const void*, size_t) { return false; }
 bool IsStderrTerminal() { return false; }
 
@@ -27,11 +28,13 @@ bool IsStderrTerminal() { return false; }
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -163,6 +166,28 @@ uint32_t NumberFromProcessCopy(uint32_t (*work)()) {
     close(fds[0]);
     if (child > 0) waitpid(child, nullptr, 0);
     return number;
+}
+
+int ExitStatusOfProcessCopy(void (*work)(void*), void* context) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(1);  // the parent died before the line above
+        work(context);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exit(0);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
 bool WriteToDescriptor(int fd, const void* bytes, size_t size) {

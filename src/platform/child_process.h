@@ -39,6 +39,11 @@ bool IsProgramFile(const std::string& path);
 // Runs `work` in a copy of this process and returns the number it gives, so
 // that nothing `work` does touches this process. 0 when no copy could run.
 uint32_t NumberFromProcessCopy(uint32_t (*work)());
+// Runs `work` in a copy of this process (ended with it, should this one die)
+// and waits for the copy to end: its exit status, or 128 + the signal that
+// ended it, or -1 when no copy could run. Standard output and error are
+// flushed first, so that the copy does not write them again.
+int ExitStatusOfProcessCopy(void (*work)(void*), void* context);
 // Writes `size` bytes to `fd`; false when they could not all go (a reader gone).
 bool WriteToDescriptor(int fd, const void* bytes, size_t size);
 // Whether this process's stderr is a terminal.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +19,37 @@ int64_t RegularFileSize(const std::string& path) {
     struct stat info;
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
     return static_cast<int64_t>(info.st_size);
+}
+
+bool ReadStandardInputLine(std::string& line) {
+    static std::string pending;
+    static bool ended = false;
+    for (;;) {
+        const size_t end = pending.find('\n');
+        if (end != std::string::npos) {
+            line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            return true;
+        }
+        if (ended) {
+            line = pending;
+            pending.clear();
+            return !line.empty();
+        }
+        char buffer[4096];
+        const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got > 0) pending.append(buffer, static_cast<size_t>(got));
+        else if (got == 0 || errno != EINTR) ended = true;
+    }
+}
+
+std::vector<std::string> FolderFileNames(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.is_regular_file(error)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }

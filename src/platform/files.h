@@ -3,12 +3,19 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <system_error>
 
 // Anything at all is at `path` (a file, a folder, a device).
 bool PathExists(const std::string& path);
 // The size of the regular file at `path`; -1 when there is none.
 int64_t RegularFileSize(const std::string& path);
+// The next line of standard input, without its line end; false at its end.
+// Reads the descriptor itself, never ahead through stdio, so that a process
+// copy ending (which rewinds a shared stdin to what stdio used) moves nothing.
+bool ReadStandardInputLine(std::string& line);
+// The names of the regular files in `folder`, sorted; empty when it cannot be read.
+std::vector<std::string> FolderFileNames(const std::string& folder);
 // Removes the file at `path`; false when it could not (it may have gone already).
 bool RemoveFile(const std::string& path);
 // Makes the folder `path` (its parent must exist), private to the user; true

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <new>
 #include <string>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -259,9 +260,14 @@ bool WritePngFile(FILE* file, const uint32_t* xrgb, int width, int height, int p
     return ok;
 }
 
+bool keepDecoded = false;
+std::unordered_map<std::string, std::shared_ptr<const PixelSheet>> keptSheets;
+
 }  // namespace
 
 void SetImageColourKey(bool on) { colourKeyOn.store(on); }
+
+bool ImageColourKey() { return colourKeyOn.load(); }
 
 void MarkTransparency(PixelSheet& sheet) {
     auto solid = [](uint32_t texel) { return (texel >> 24) != 0; };
@@ -297,13 +303,25 @@ bool DecodeImage(const uint8_t* data, size_t size, bool colourKey, PixelSheet& o
     return true;
 }
 
+void KeepDecodedImages(bool on) {
+    keepDecoded = on;
+    if (!on) keptSheets.clear();
+}
+
 ImageHandle LoadImage(const char* path) {
+    const bool colourKey = colourKeyOn.load();
+    const std::string keptName = std::string(colourKey ? "k:" : "-:") + path;
+    if (keepDecoded) {
+        auto kept = keptSheets.find(keptName);
+        if (kept != keptSheets.end()) return new Image{kept->second, 0, 0, kept->second->width, kept->second->height};
+    }
     std::vector<uint8_t> bytes;
     if (!ReadWholeResource(path, bytes)) return nullptr;
     try {
         auto sheet = std::make_shared<PixelSheet>();
-        if (!DecodeImage(bytes.data(), bytes.size(), colourKeyOn.load(), *sheet)) return nullptr;
+        if (!DecodeImage(bytes.data(), bytes.size(), colourKey, *sheet)) return nullptr;
         int width = sheet->width, height = sheet->height;
+        if (keepDecoded) keptSheets.emplace(keptName, sheet);
         return new Image{std::move(sheet), 0, 0, width, height};
     } catch (const std::bad_alloc&) {
         return nullptr;

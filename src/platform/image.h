@@ -42,6 +42,7 @@ using ImageHandle = Image*;
 
 // Magenta (255, 0, 255) becomes transparent in images loaded while the key is on.
 void SetImageColourKey(bool on);
+bool ImageColourKey();
 
 // Decodes PNG or JPEG bytes (told apart by their signature). A PNG alpha below
 // 128 counts as transparent. Returns false for anything it cannot decode.
@@ -53,6 +54,9 @@ void MarkTransparency(PixelSheet& sheet);
 // Loads an image through the resource file layer; nullptr when the file is
 // missing or cannot be decoded.
 ImageHandle LoadImage(const char* path);
+// While on, LoadImage keeps each decoded sheet, by path and colour key, and
+// later loads share it. For a process that plays many replays.
+void KeepDecodedImages(bool on);
 // A picture the program composed itself (its transparency is marked here),
 // as a handle like any loaded one.
 ImageHandle MakeImage(PixelSheet sheet);

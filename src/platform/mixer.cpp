@@ -199,7 +199,7 @@ bool PrepareStream(Sound& sound, Play& play) {
         decoder.open = false;
     }
     if (!decoder.open) {
-        decoder.reader = {sound.compressed.data(), sound.compressed.size(), 0};
+        decoder.reader = {sound.compressed->data(), sound.compressed->size(), 0};
         if (ov_open_callbacks(&decoder.reader, &decoder.file, nullptr, 0, MemoryCallbacks()) != 0) return false;
         decoder.open = true;
     }

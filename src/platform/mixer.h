@@ -58,7 +58,8 @@ struct Sound {
     int64_t sourceFrames = 0;
     int64_t outputFrames = 0;         // length at kOutputRate
     std::vector<int16_t> pcm;         // decode mode: outputFrames stereo frames at kOutputRate
-    std::vector<uint8_t> compressed;  // stream mode: the whole Ogg Vorbis file
+    // Stream mode: the whole Ogg Vorbis file (shared with the resource store, when that keeps it).
+    std::shared_ptr<const std::vector<uint8_t>> compressed;
     int volume = 10000;
     float gain = 1.0f;
     SoundKind kind = SoundKind::Effect;

@@ -8,6 +8,13 @@ ProgramRun RunProgram(const std::string&, const std::vector<std::string>&, int) 
     run.error = "programs cannot be started here";
     return run;
 }
+bool StartProgramSession(const std::string&, const std::vector<std::string>&, ProgramSession&, std::string& error) {
+    error = "programs cannot be started here";
+    return false;
+}
+SessionAnswer AskProgramSession(ProgramSession&, const std::string&, const std::string&, int) { return {}; }
+bool IsProgramSessionRunning(const ProgramSession&) { return false; }
+void StopProgramSession(ProgramSession&) {}
 
 #else
 
@@ -112,6 +119,112 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     if (run.timedOut) waitpid(pid, &status, 0);
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+bool StartProgramSession(const std::string& program, const std::vector<std::string>& arguments,
+                         ProgramSession& session, std::string& error) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    int pipes[3][2];
+    for (int i = 0; i < 3; ++i) {
+        if (pipe2(pipes[i], O_CLOEXEC) != 0) {
+            error = std::strerror(errno);
+            for (int j = 0; j < i; ++j) close(pipes[j][0]), close(pipes[j][1]);
+            return false;
+        }
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        setpgid(0, 0);
+        dup2(pipes[0][0], STDIN_FILENO);
+        dup2(pipes[1][1], STDOUT_FILENO);
+        dup2(pipes[2][1], STDERR_FILENO);
+        execv(program.c_str(), argv.data());
+        const char message[] = "cannot start the program\n";
+        (void)!write(STDERR_FILENO, message, sizeof message - 1);
+        _exit(127);
+    }
+    close(pipes[0][0]);
+    close(pipes[1][1]);
+    close(pipes[2][1]);
+    if (pid < 0) {
+        error = std::strerror(errno);
+        close(pipes[0][1]);
+        close(pipes[1][0]);
+        close(pipes[2][0]);
+        return false;
+    }
+    setpgid(pid, pid);  // also here, so that the group exists whichever of the two runs first
+    // Writing to a session that has ended must fail, not end this process.
+    signal(SIGPIPE, SIG_IGN);
+    session = ProgramSession{};
+    session.pid = pid;
+    session.inFd = pipes[0][1];
+    session.outFd = pipes[1][0];
+    session.errFd = pipes[2][0];
+    fcntl(session.outFd, F_SETFL, fcntl(session.outFd, F_GETFL) | O_NONBLOCK);
+    fcntl(session.errFd, F_SETFL, fcntl(session.errFd, F_GETFL) | O_NONBLOCK);
+    return true;
+}
+
+bool IsProgramSessionRunning(const ProgramSession& session) { return session.pid > 0; }
+
+void StopProgramSession(ProgramSession& session) {
+    if (session.pid <= 0) return;
+    kill(-session.pid, SIGKILL);
+    kill(session.pid, SIGKILL);
+    waitpid(session.pid, nullptr, 0);
+    for (int* fd : {&session.inFd, &session.outFd, &session.errFd}) {
+        if (*fd >= 0) close(*fd);
+        *fd = -1;
+    }
+    session.pid = -1;
+    session.outPending.clear();
+}
+
+SessionAnswer AskProgramSession(ProgramSession& session, const std::string& line, const std::string& endMark,
+                                int timeoutMs) {
+    SessionAnswer answer;
+    if (session.pid <= 0) return answer;
+    const std::string request = line + "\n";
+    if (write(session.inFd, request.data(), request.size()) != static_cast<ssize_t>(request.size())) {
+        StopProgramSession(session);
+        return answer;
+    }
+    answer.out = std::move(session.outPending);
+    session.outPending.clear();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (bool ended = false;; ) {
+        // The end line, once a whole one has come.
+        for (size_t start = 0; start < answer.out.size();) {
+            const size_t end = answer.out.find('\n', start);
+            if (end == std::string::npos) break;
+            if (answer.out.compare(start, endMark.size(), endMark) == 0) {
+                answer.endLine = answer.out.substr(start, end - start);
+                session.outPending = answer.out.substr(end + 1);
+                answer.out.resize(start);
+                Drain(session.errFd, answer.err);  // written before the end line was
+                answer.answered = true;
+                return answer;
+            }
+            start = end + 1;
+        }
+        if (ended) break;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            answer.timedOut = true;
+            StopProgramSession(session);
+            return answer;
+        }
+        pollfd fds[2] = {{session.outFd, POLLIN, 0}, {session.errFd, POLLIN, 0}};
+        if (poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+        if (fds[0].revents && !Drain(session.outFd, answer.out)) ended = true;
+        if (fds[1].revents && !Drain(session.errFd, answer.err)) ended = true;
+    }
+    StopProgramSession(session);
+    return answer;
 }
 
 #endif

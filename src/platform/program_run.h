@@ -17,3 +17,27 @@ struct ProgramRun {
 // waits at most `timeoutMs` for it to end; a program still running then is
 // killed. Safe to call from several threads at once.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments, int timeoutMs);
+
+// A program kept running to answer one request after another: a line on its
+// standard input, an answer on its output that ends with a line of its own.
+struct ProgramSession {
+    int pid = -1;
+    int inFd = -1, outFd = -1, errFd = -1;
+    std::string outPending;  // output read past the last answer
+};
+struct SessionAnswer {
+    bool answered = false;  // the end line came; false: timed out or the program ended (it is stopped)
+    bool timedOut = false;
+    std::string out, err;   // what it wrote for this request (each cut at 64 KiB)
+    std::string endLine;    // the line that ended the answer, without its line end
+};
+// Starts `program` in a process group of its own; false with `error`.
+bool StartProgramSession(const std::string& program, const std::vector<std::string>& arguments,
+                         ProgramSession& session, std::string& error);
+// Sends `line` and gathers the answer up to a line starting with `endMark`,
+// waiting at most `timeoutMs`. A session that does not answer in time is
+// stopped, with everything it started.
+SessionAnswer AskProgramSession(ProgramSession& session, const std::string& line, const std::string& endMark,
+                                int timeoutMs);
+bool IsProgramSessionRunning(const ProgramSession& session);
+void StopProgramSession(ProgramSession& session);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <unordered_map>
 #include <cstdio>
 
 #include "archive/archive_reader.h"
@@ -63,6 +64,9 @@ size_t ReadPlainFile(ResourceSlot& slot, void* destination, size_t n) {
     slot.atEnd = false;
     return got;
 }
+
+bool keepWhole = false;
+std::unordered_map<std::string, std::shared_ptr<const std::vector<uint8_t>>> keptWhole;
 
 }  // namespace
 
@@ -148,8 +152,20 @@ void ShutdownResourceFiles() {
     CloseAllArchives();
 }
 
+void KeepWholeResources(bool on) {
+    keepWhole = on;
+    if (!on) keptWhole.clear();
+}
+
 bool ReadWholeResource(const char* path, std::vector<uint8_t>& out) {
     out.clear();
+    if (keepWhole) {
+        auto kept = keptWhole.find(path);
+        if (kept != keptWhole.end()) {
+            out = *kept->second;
+            return true;
+        }
+    }
     ResourceHandle handle = OpenResource(path);
     if (!handle) return false;
     // The size is known from the entry or the file, so the data is read
@@ -166,5 +182,16 @@ bool ReadWholeResource(const char* path, std::vector<uint8_t>& out) {
     }
     out.resize(filled);
     CloseResource(handle);
+    if (keepWhole) keptWhole.emplace(path, std::make_shared<const std::vector<uint8_t>>(out));
     return true;
+}
+
+std::shared_ptr<const std::vector<uint8_t>> SharedWholeResource(const char* path) {
+    if (keepWhole) {
+        auto kept = keptWhole.find(path);
+        if (kept != keptWhole.end()) return kept->second;
+    }
+    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    if (!ReadWholeResource(path, *bytes)) return nullptr;
+    return bytes;
 }

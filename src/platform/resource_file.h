@@ -10,6 +10,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 using ResourceHandle = int;
@@ -42,3 +44,9 @@ void ShutdownResourceFiles();
 
 // Convenience for loaders: the whole resource into `out`. False when it cannot be opened.
 bool ReadWholeResource(const char* path, std::vector<uint8_t>& out);
+// While on, ReadWholeResource keeps what it reads, by path, and later reads of
+// the same path are served from memory. For a process that plays many
+// replays; the files must not change meanwhile.
+void KeepWholeResources(bool on);
+// ReadWholeResource's bytes, shared with that store instead of copied from it; nullptr when unreadable.
+std::shared_ptr<const std::vector<uint8_t>> SharedWholeResource(const char* path);

@@ -2,6 +2,9 @@
 #include "platform/sound.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "platform/mixer.h"
 #include "platform/resource_file.h"
@@ -93,27 +96,63 @@ bool FirstFramesDecode(OggVorbis_File& file, const Sound& sound) {
     return DecodeSome(file, sound, frames, 256) > 0;
 }
 
+bool keepDecoded = false;
+// A decoded sound's description and samples, kept for later loads.
+struct KeptSound {
+    int sourceRate = 0;
+    int sourceChannels = 0;
+    int64_t sourceFrames = 0;
+    int64_t outputFrames = 0;
+    std::vector<int16_t> pcm;
+};
+std::unordered_map<std::string, KeptSound> keptSounds;
+
+// The file described and decoded (decode mode) or checked (stream mode), not yet in the mixer.
+std::unique_ptr<Sound> ReadSound(const char* path, SoundLoadMode mode) {
+    if (mode == SoundLoadMode::Decode && keepDecoded) {
+        auto kept = keptSounds.find(path);
+        if (kept != keptSounds.end()) {
+            auto sound = std::make_unique<Sound>();
+            sound->sourceRate = kept->second.sourceRate;
+            sound->sourceChannels = kept->second.sourceChannels;
+            sound->sourceFrames = kept->second.sourceFrames;
+            sound->outputFrames = kept->second.outputFrames;
+            sound->pcm = kept->second.pcm;
+            return sound;
+        }
+    }
+    std::shared_ptr<const std::vector<uint8_t>> bytes = SharedWholeResource(path);
+    if (!bytes || bytes->empty()) return nullptr;
+    auto sound = std::make_unique<Sound>();
+    sound->mode = mode;
+    MemoryReader reader{bytes->data(), bytes->size(), 0};
+    OggVorbis_File file;
+    if (ov_open_callbacks(&reader, &file, nullptr, 0, MemoryCallbacks()) != 0) return nullptr;
+    bool ok = DescribeFile(file, *sound) &&
+              (sound->mode == SoundLoadMode::Decode ? DecodeWhole(file, *sound) : FirstFramesDecode(file, *sound));
+    ov_clear(&file);
+    if (!ok) return nullptr;
+    if (sound->mode == SoundLoadMode::Stream) sound->compressed = std::move(bytes);
+    if (mode == SoundLoadMode::Decode && keepDecoded)
+        keptSounds.emplace(path, KeptSound{sound->sourceRate, sound->sourceChannels, sound->sourceFrames,
+                                           sound->outputFrames, sound->pcm});
+    return sound;
+}
+
 }  // namespace
+
+void KeepDecodedSounds(bool on) {
+    keepDecoded = on;
+    if (!on) keptSounds.clear();
+}
+
+bool KeepDecodedSound(const char* path) { return path && keepDecoded && ReadSound(path, SoundLoadMode::Decode); }
 
 void SetSoundLoadMode(SoundLoadMode mode) {
     loadMode = mode;
 }
 
 namespace {
-
-// Reads the file into `sound`, of the current mode; false when it is missing or damaged.
-bool FillSound(const char* path, Sound& sound) {
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeResource(path, bytes) || bytes.empty()) return false;
-    MemoryReader reader{bytes.data(), bytes.size(), 0};
-    OggVorbis_File file;
-    if (ov_open_callbacks(&reader, &file, nullptr, 0, MemoryCallbacks()) != 0) return false;
-    bool ok = DescribeFile(file, sound) &&
-              (sound.mode == SoundLoadMode::Decode ? DecodeWhole(file, sound) : FirstFramesDecode(file, sound));
-    ov_clear(&file);
-    if (ok && sound.mode == SoundLoadMode::Stream) sound.compressed = std::move(bytes);
-    return ok;
-}
 
 // Pieces that have arrived are read in, and started when a play was asked for.
 void TakeArrivedSounds() {
@@ -124,11 +163,17 @@ void TakeArrivedSounds() {
             continue;
         }
         awaitedSounds.erase(awaitedSounds.begin() + static_cast<std::ptrdiff_t>(i));
-        LockAudio();
-        const bool filled = FillSound(sound->awaitedPath.c_str(), *sound);
-        UnlockAudio();
+        std::unique_ptr<Sound> read = ReadSound(sound->awaitedPath.c_str(), sound->mode);
         sound->awaitedPath.clear();
-        if (filled && sound->playWhenArrived) PlaySound(sound, sound->loopWhenArrived);
+        if (!read) continue;
+        LockAudio();
+        sound->sourceRate = read->sourceRate;
+        sound->sourceChannels = read->sourceChannels;
+        sound->sourceFrames = read->sourceFrames;
+        sound->outputFrames = read->outputFrames;
+        sound->compressed = std::move(read->compressed);
+        UnlockAudio();
+        if (sound->playWhenArrived) PlaySound(sound, sound->loopWhenArrived);
     }
 }
 
@@ -136,13 +181,15 @@ void TakeArrivedSounds() {
 
 SoundHandle LoadSound(const char* path, int playBuffers) {
     if (!path) return nullptr;
-    auto sound = std::make_unique<Sound>();
-    sound->mode = loadMode;
+    std::unique_ptr<Sound> sound;
     if (loadMode == SoundLoadMode::Stream && ResourceStillComing(path)) {
+        sound = std::make_unique<Sound>();
+        sound->mode = loadMode;
         sound->awaitedPath = path;
         awaitedSounds.push_back(sound.get());
-    } else if (!FillSound(path, *sound)) {
-        return nullptr;
+    } else {
+        sound = ReadSound(path, loadMode);
+        if (!sound) return nullptr;
     }
     sound->plays.resize(static_cast<size_t>(std::clamp(playBuffers, 1, kMaxPlayBuffers)));
     LockAudio();

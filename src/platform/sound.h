@@ -29,6 +29,11 @@ void UpdateSilentAudio(uint32_t nowMs);
 // The mode applies to sounds loaded after it is set.
 void SetSoundLoadMode(SoundLoadMode mode);
 SoundHandle LoadSound(const char* path, int playBuffers);
+// While on, sounds loaded in decode mode keep their decoded samples, by path,
+// and later loads copy them. For a process that plays many replays.
+void KeepDecodedSounds(bool on);
+// Decodes a sound into that store without loading it; false when it does not decode.
+bool KeepDecodedSound(const char* path);
 // Starts a play from the beginning on a free play buffer (when all are busy,
 // the one that started first is restarted). Looped plays repeat from the start.
 void PlaySound(SoundHandle sound, bool looped);

@@ -46,16 +46,48 @@ PY
 }
 
 # start_board BUILD WORK [OPTION...]: a zorvatto-board on a free port of 127.0.0.1
-# with the database WORK/board.sqlite and the build's resources; sets URL and
-# SERVER_PID once it listens (its messages in WORK/board.log).
+# with the database $BOARD_DB (default WORK/board.sqlite) and the build's
+# resources; sets URL and SERVER_PID once it listens (its messages in
+# WORK/board.log, or $BOARD_LOG).
 start_board() {
   local build=$1 work=$2
   shift 2
-  "$build/zorvatto-board" --db "$work/board.sqlite" --listen 127.0.0.1:0 --resources "$build" "$@" \
-    2>"$work/board.log" &
+  local log=${BOARD_LOG:-$work/board.log}
+  "$build/zorvatto-board" --db "${BOARD_DB:-$work/board.sqlite}" --listen 127.0.0.1:0 --resources "$build" "$@" \
+    2>"$log" &
   SERVER_PID=$!
-  wait_for 60 grep -q "listening on" "$work/board.log" || { cat "$work/board.log"; return 1; }
-  URL=$(grep -o "http://[0-9.:]*" "$work/board.log" | head -1)
+  wait_for 60 grep -q "listening on" "$log" || { cat "$log"; return 1; }
+  URL=$(grep -o "http://[0-9.:]*" "$log" | head -1)
+}
+
+# start_postgres: a PostgreSQL cluster of its own in a new temporary folder,
+# run by the postgres user when this is root (PostgreSQL refuses to run as
+# root), reached only through a socket in that folder. Sets PG_URL (database
+# "board", made empty) and PG_DIR; stop_postgres stops it and removes it all.
+start_postgres() {
+  local bin
+  bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
+  [ -x "$bin/initdb" ] || { echo "no PostgreSQL server programs (scripts/setup.sh installs them)"; return 1; }
+  PG_DIR=$(mktemp -d)
+  PG_AS=()
+  if [ "$(id -u)" = 0 ]; then
+    chown postgres: "$PG_DIR"
+    PG_AS=(runuser -u postgres --)
+  fi
+  PG_BIN=$bin
+  "${PG_AS[@]}" "$bin/initdb" -D "$PG_DIR/data" -U zorvatto --auth=trust -E UTF8 >"$PG_DIR/initdb.log" 2>&1 ||
+    { cat "$PG_DIR/initdb.log"; return 1; }
+  "${PG_AS[@]}" "$bin/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/server.log" -w -t 120 \
+    -o "-c listen_addresses='' -k $PG_DIR -c fsync=off -c max_connections=100" start >/dev/null ||
+    { cat "$PG_DIR/server.log"; return 1; }
+  "${PG_AS[@]}" "$bin/createdb" -h "$PG_DIR" -U zorvatto board || return 1
+  PG_URL="postgresql://zorvatto@/board?host=$PG_DIR"
+}
+stop_postgres() {
+  [ -n "${PG_DIR:-}" ] || return 0
+  "${PG_AS[@]}" "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -m fast -w stop >/dev/null 2>&1
+  rm -rf "$PG_DIR"
+  PG_DIR=""
 }
 
 # finish: the closing line and the exit status.

@@ -1,0 +1,263 @@
+// run_store_sqlite.cpp -- the runs table over SQLite's C API, every statement
+// prepared with bound parameters.
+#include <sqlite3.h>
+
+#include <mutex>
+
+#include "board/run_store_backend.h"
+
+namespace {
+
+std::mutex storeLock;
+sqlite3* db = nullptr;
+
+// Each entry takes the schema one version up; never edit one that has shipped.
+const char* const kMigrations[] = {
+    // 1: the runs.
+    "CREATE TABLE runs ("
+    "  id INTEGER PRIMARY KEY,"
+    "  digest TEXT NOT NULL,"
+    "  replay BLOB,"
+    "  name TEXT NOT NULL,"
+    "  version TEXT NOT NULL,"
+    "  status INTEGER NOT NULL,"
+    "  reason TEXT NOT NULL DEFAULT '',"
+    "  score INTEGER NOT NULL DEFAULT 0,"
+    "  stage TEXT NOT NULL DEFAULT '',"
+    "  ending TEXT NOT NULL DEFAULT '',"
+    "  frames INTEGER NOT NULL DEFAULT 0,"
+    "  submitted INTEGER NOT NULL,"
+    "  checked INTEGER NOT NULL DEFAULT 0);"
+    "CREATE INDEX runs_by_digest ON runs(digest);"
+    "CREATE INDEX runs_by_status ON runs(status, id);"
+    "CREATE INDEX runs_board ON runs(status, score DESC, id);",
+};
+
+// A prepared statement, finalised when it goes out of scope.
+struct Statement {
+    sqlite3_stmt* handle = nullptr;
+    explicit Statement(const char* sql) { sqlite3_prepare_v2(db, sql, -1, &handle, nullptr); }
+    ~Statement() { sqlite3_finalize(handle); }
+    Statement& Bind(int index, int64_t value) {
+        sqlite3_bind_int64(handle, index, value);
+        return *this;
+    }
+    Statement& Bind(int index, const std::string& text) {
+        sqlite3_bind_text(handle, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& BindBlob(int index, const std::string& bytes) {
+        sqlite3_bind_blob(handle, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    bool Row() { return handle && sqlite3_step(handle) == SQLITE_ROW; }
+    bool Done() { return handle && sqlite3_step(handle) == SQLITE_DONE; }
+    int64_t Int(int column) { return sqlite3_column_int64(handle, column); }
+    std::string Text(int column) {
+        const unsigned char* text = sqlite3_column_text(handle, column);
+        return text ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(handle, column)) : "";
+    }
+    std::string Blob(int column) {
+        const void* bytes = sqlite3_column_blob(handle, column);
+        return bytes ? std::string(static_cast<const char*>(bytes), sqlite3_column_bytes(handle, column)) : "";
+    }
+};
+
+bool Execute(const char* sql, std::string& error) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+    error = message ? message : "unknown database error";
+    sqlite3_free(message);
+    return false;
+}
+
+int SchemaVersion() {
+    Statement version("PRAGMA user_version");
+    return version.Row() ? static_cast<int>(version.Int(0)) : 0;
+}
+
+bool Migrate(std::string& error) {
+    const int known = static_cast<int>(sizeof kMigrations / sizeof kMigrations[0]);
+    const int at = SchemaVersion();
+    if (at > known) {
+        error = "the database was made by a newer zorvatto-board (schema " + std::to_string(at) + ")";
+        return false;
+    }
+    for (int step = at; step < known; ++step) {
+        const std::string sql = std::string("BEGIN;") + kMigrations[step] +
+                                "PRAGMA user_version = " + std::to_string(step + 1) + ";COMMIT;";
+        if (!Execute(sql.c_str(), error)) {
+            std::string ignored;
+            Execute("ROLLBACK", ignored);
+            return false;
+        }
+    }
+    return true;
+}
+
+RunRecord ReadRecord(Statement& row) {
+    RunRecord run;
+    run.id = row.Int(0);
+    run.name = row.Text(1);
+    run.version = row.Text(2);
+    run.status = static_cast<RunStatus>(row.Int(3));
+    run.reason = row.Text(4);
+    run.verdict.score = static_cast<unsigned>(row.Int(5));
+    const std::string stage = row.Text(6);
+    run.verdict.stage = stage.empty() ? 0 : stage[0];
+    run.verdict.ending = row.Text(7);
+    run.verdict.frames = static_cast<unsigned>(row.Int(8));
+    run.submitted = row.Int(9);
+    run.checked = row.Int(10);
+    return run;
+}
+
+bool Open(const std::string& path, std::string& error) {
+    std::lock_guard<std::mutex> hold(storeLock);
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        error = path + ": " + (db ? sqlite3_errmsg(db) : "cannot open the database");
+        sqlite3_close(db);
+        db = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    std::string why;
+    if (!Execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA "
+                 "foreign_keys = ON;",
+                 why) ||
+        !Migrate(why)) {
+        error = path + ": " + why;
+        sqlite3_close(db);
+        db = nullptr;
+        return false;
+    }
+    Statement requeue("UPDATE runs SET status = ?1 WHERE status = ?2");
+    requeue.Bind(1, static_cast<int64_t>(RunStatus::Pending)).Bind(2, static_cast<int64_t>(RunStatus::Checking)).Done();
+    return true;
+}
+
+void Close() {
+    std::lock_guard<std::mutex> hold(storeLock);
+    sqlite3_close(db);
+    db = nullptr;
+}
+
+int LockedSchemaVersion() {
+    std::lock_guard<std::mutex> hold(storeLock);
+    return SchemaVersion();
+}
+
+bool InsertRun(const std::string& digest, const std::string& replay, const std::string& name,
+               const std::string& version, int64_t now, AddedRun& added, std::string& error) {
+    std::lock_guard<std::mutex> hold(storeLock);
+    Statement same("SELECT id FROM runs WHERE digest = ?1 ORDER BY id LIMIT 1");
+    if (same.Bind(1, digest).Row()) {
+        added = {same.Int(0), true};
+        return true;
+    }
+    Statement insert(
+        "INSERT INTO runs (digest, replay, name, version, status, "
+        "submitted) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    insert.Bind(1, digest).BindBlob(2, replay).Bind(3, name).Bind(4, version);
+    insert.Bind(5, static_cast<int64_t>(RunStatus::Pending)).Bind(6, now);
+    if (!insert.Done()) {
+        error = sqlite3_errmsg(db);
+        return false;
+    }
+    added = {sqlite3_last_insert_rowid(db), false};
+    return true;
+}
+
+bool InsertRejectedRun(const std::string& name, const std::string& version, const std::string& reason, int64_t now,
+                       int64_t& id, std::string& error) {
+    std::lock_guard<std::mutex> hold(storeLock);
+    Statement insert(
+        "INSERT INTO runs (digest, name, version, status, reason, "
+        "submitted, checked) VALUES ('', ?1, ?2, ?3, ?4, ?5, ?5)");
+    insert.Bind(1, name)
+        .Bind(2, version)
+        .Bind(3, static_cast<int64_t>(RunStatus::Rejected))
+        .Bind(4, reason)
+        .Bind(5, now);
+    if (!insert.Done()) {
+        error = sqlite3_errmsg(db);
+        return false;
+    }
+    id = sqlite3_last_insert_rowid(db);
+    return true;
+}
+
+bool SelectRun(int64_t id, RunRecord& run) {
+    std::lock_guard<std::mutex> hold(storeLock);
+    Statement find((std::string("SELECT ") + kRunRecordColumns + " FROM runs WHERE id = ?1").c_str());
+    if (!find.Bind(1, id).Row()) return false;
+    run = ReadRecord(find);
+    return true;
+}
+
+bool SelectReplay(int64_t id, std::string& replay) {
+    std::lock_guard<std::mutex> hold(storeLock);
+    Statement find("SELECT replay FROM runs WHERE id = ?1 AND replay IS NOT NULL");
+    if (!find.Bind(1, id).Row()) return false;
+    replay = find.Blob(0);
+    return true;
+}
+
+std::vector<RunRecord> SelectBoard(int limit, int offset, int64_t since) {
+    std::lock_guard<std::mutex> hold(storeLock);
+    Statement board((std::string("SELECT ") + kRunRecordColumns +
+                     " FROM runs WHERE status = ?1 AND submitted >= ?2 ORDER BY "
+                     "score DESC, id LIMIT ?3 OFFSET ?4")
+                        .c_str());
+    board.Bind(1, static_cast<int64_t>(RunStatus::Verified)).Bind(2, since).Bind(3, limit).Bind(4, offset);
+    std::vector<RunRecord> runs;
+    while (board.Row()) runs.push_back(ReadRecord(board));
+    return runs;
+}
+
+int64_t CountVerified() {
+    std::lock_guard<std::mutex> hold(storeLock);
+    Statement count("SELECT COUNT(*) FROM runs WHERE status = ?1");
+    return count.Bind(1, static_cast<int64_t>(RunStatus::Verified)).Row() ? count.Int(0) : 0;
+}
+
+bool ClaimRun(int64_t, int64_t& id, std::string& replay) {
+    std::lock_guard<std::mutex> hold(storeLock);
+    Statement claim(
+        "UPDATE runs SET status = ?1 WHERE id = (SELECT id FROM runs "
+        "WHERE status = ?2 ORDER BY id LIMIT 1) "
+        "RETURNING id, replay");
+    claim.Bind(1, static_cast<int64_t>(RunStatus::Checking)).Bind(2, static_cast<int64_t>(RunStatus::Pending));
+    if (!claim.Row()) return false;
+    id = claim.Int(0);
+    replay = claim.Blob(1);
+    return true;
+}
+
+void MarkVerified(int64_t id, const ReplayVerdict& verdict, int64_t now) {
+    std::lock_guard<std::mutex> hold(storeLock);
+    Statement store(
+        "UPDATE runs SET status = ?1, score = ?2, stage = ?3, ending "
+        "= ?4, frames = ?5, checked = ?6 WHERE id = ?7");
+    store.Bind(1, static_cast<int64_t>(RunStatus::Verified)).Bind(2, static_cast<int64_t>(verdict.score));
+    store.Bind(3, std::string(1, verdict.stage)).Bind(4, verdict.ending).Bind(5, static_cast<int64_t>(verdict.frames));
+    store.Bind(6, now).Bind(7, id).Done();
+}
+
+void MarkRejected(int64_t id, const std::string& reason, int64_t now) {
+    std::lock_guard<std::mutex> hold(storeLock);
+    Statement store(
+        "UPDATE runs SET status = ?1, reason = ?2, replay = NULL, "
+        "checked = ?3 WHERE id = ?4");
+    store.Bind(1, static_cast<int64_t>(RunStatus::Rejected)).Bind(2, reason).Bind(3, now).Bind(4, id).Done();
+}
+
+}  // namespace
+
+const RunStoreBackend& SqliteRunStore() {
+    static const RunStoreBackend functions = {
+        Open,         Close,       LockedSchemaVersion, InsertRun, InsertRejectedRun, SelectRun,
+        SelectReplay, SelectBoard, CountVerified,       ClaimRun,  MarkVerified,      MarkRejected};
+    return functions;
+}
