@@ -37,21 +37,31 @@ def write_if_changed(path, data):
         f.write(data)
 
 
+def up_to_date(path, copy):
+    return os.path.exists(copy) and os.path.getmtime(copy) >= os.path.getmtime(path)
+
+
 def compress(out, name):
     path = os.path.join(out, name)
+    brotli = shutil.which("brotli")
+    if up_to_date(path, path + ".gz") and (not brotli or up_to_date(path, path + ".br")):
+        return
     with open(path, "rb") as f:
         data = f.read()
+    # A quick look first: what gzip cannot shrink (the music, the PNGs) brotli cannot either.
+    if len(gzip.compress(data, compresslevel=1)) >= len(data) * 0.95:
+        for copy in (path + ".gz", path + ".br"):
+            if os.path.exists(copy):
+                os.remove(copy)
+        return
     squeezed = gzip.compress(data, compresslevel=9, mtime=0)
     if len(squeezed) < len(data) * 0.95:
         write_if_changed(path + ".gz", squeezed)
-    elif os.path.exists(path + ".gz"):
-        os.remove(path + ".gz")
-    if shutil.which("brotli"):
-        squeezed = subprocess.run(["brotli", "-c", "-q", "11", path], check=True, capture_output=True).stdout
-        if len(squeezed) < len(data) * 0.95:
-            write_if_changed(path + ".br", squeezed)
-        elif os.path.exists(path + ".br"):
-            os.remove(path + ".br")
+        os.utime(path + ".gz")
+    if brotli:
+        squeezed = subprocess.run([brotli, "-c", "-q", "11", path], check=True, capture_output=True).stdout
+        write_if_changed(path + ".br", squeezed)
+        os.utime(path + ".br")
 
 
 def main():
