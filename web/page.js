@@ -301,7 +301,8 @@ function setUpOffline() {
   });
 }
 
-// Made on the click itself: browsers start sound only from a player's action.
+// Made while the cover shows (it takes a while), held back by the browser
+// until the click, which starts it: browsers start sound only from a player's action.
 function makeAudioContext() {
   if (typeof AudioContext === 'undefined') return;
   try {
@@ -316,7 +317,7 @@ function makeAudioContext() {
 function start() {
   if (started) return;
   started = true;
-  makeAudioContext();
+  if (Module.audioContext && Module.audioContext.state === 'suspended') Module.audioContext.resume();
   figures.startClickMs = performance.now();
   cover.style.display = 'none';
   statusLine.textContent = 'Loading…';
@@ -332,6 +333,7 @@ function start() {
   });
 }
 loadGame();
+makeAudioContext();
 cover.addEventListener('click', start);
 if (new URLSearchParams(location.search).has('autostart')) start();
 

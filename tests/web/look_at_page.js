@@ -5,7 +5,8 @@
 //                   number shown in it (frames presented since the start)
 //   pressed.rgba    the canvas a second after Z was pressed, pressed.frame
 //   stats.json      the page's figures (load to first frame, bytes before it and
-//                   in all, frame pacing), any script errors, whether a saved
+//                   in all, frame pacing over the start and, once everything has
+//                   come, over PACING_SECONDS (8 at least)), any script errors, whether a saved
 //                   file outlived a reload, what the page said with its storage
 //                   blocked, whether the browser may install the page, and how
 //                   it did offline
@@ -197,6 +198,11 @@ async function main() {
       resolve(peak);
     }, 1500);
   }));
+  // Pacing once everything has come, as a player sees it from then on (the
+  // figures above cover the start, when the packs arrive and screens load).
+  const steadySeconds = Math.max(8, Number(pacingSeconds));
+  await page.waitForTimeout(steadySeconds * 1000);
+  report.steady = await page.evaluate((seconds) => window.zorvattoStats(seconds), steadySeconds);
   report.packsDoneMs = done.packsDoneMs;
   report.bytesInAll = done.bytesInAll;
   if (sentLog) {

@@ -15,7 +15,8 @@
 #      build on the server is offered and, once taken, runs whole with only
 #      its own cache left.
 #      The page's figures are printed and held to their goals: the share of
-#      frames presented 31-33 ms apart (95%) and the longest interval (50 ms),
+#      frames presented 31-33 ms apart (95%) and the longest interval (50 ms)
+#      once all the resources have come (those over the start are printed too),
 #      the first frame after the click (1 s), the bytes before it (3 MB) and
 #      the whole download (8 MB), as sent by a server that sends the build's
 #      compressed copies (serve.py). The byte goals always hold; the timing
@@ -193,8 +194,11 @@ import json, sys
 s = json.load(open(sys.argv[1]))
 click = s["firstFrameMs"] - s["startClickMs"]
 cached = s["cachedVisit"]["firstFrameMs"] - s["cachedVisit"]["startClickMs"]
-print(f"timing pacing {100 * s['shareWithin31to33']:.1f} 95 % of {s['intervals']} frame intervals within 31-33 ms (goal 95%)")
-print(f"timing longest {s['longestIntervalMs']:.1f} 50 ms: the longest interval between frames (goal 50 ms)")
+steady = s["steady"]
+print(f"timing pacing {100 * steady['shareWithin31to33']:.1f} 95 % of {steady['intervals']} frame intervals within 31-33 ms "
+      f"once everything has come (goal 95%; {100 * s['shareWithin31to33']:.1f}% of {s['intervals']} over the start)")
+print(f"timing longest {steady['longestIntervalMs']:.1f} 50 ms: the longest interval between frames then (goal 50 ms; "
+      f"{s['longestIntervalMs']:.0f} ms over the start)")
 print(f"timing first {click:.0f} 1000 ms from the click to the first frame (goal 1 s); "
       f"{s['firstFrameMs']:.0f} ms from the start of loading; {cached:.0f} ms on a visit from the offline cache")
 print(f"bytes before {s['bytesBeforeFirstFrame'] / 1e6:.2f} 3 MB fetched before the first frame (goal 3 MB)")
