@@ -151,6 +151,16 @@ var runWanted = (function () {
   return id && /^[0-9]{1,15}$/.test(id) ? id : null;
 })();
 
+// The game's exit unwinds its stack by throwing emscripten's ExitStatus;
+// when the exit comes from within a frame's wait (a promise), it reaches the
+// page as an unhandled rejection, which is no error.
+window.addEventListener('unhandledrejection', function (event) {
+  if (event.reason && event.reason.name === 'ExitStatus') event.preventDefault();
+});
+window.addEventListener('error', function (event) {
+  if (event.error && event.error.name === 'ExitStatus') event.preventDefault();
+});
+
 var storageFailed = false;
 var offlineReady = false;
 var packsNote = '';
