@@ -282,13 +282,19 @@ function setUpOffline() {
       showNotice('A new version is ready: click here to play it.');
       notice.onclick = function () { worker.postMessage('take over'); };
     };
-    if (registration.waiting && navigator.serviceWorker.controller) offerNewer(registration.waiting);
-    registration.addEventListener('updatefound', function () {
-      var worker = registration.installing;
+    // A newer build found by this visit's navigation may be installing already, or installed.
+    var follow = function (worker) {
+      if (!worker) return;
+      if (worker.state === 'installed' && navigator.serviceWorker.controller) offerNewer(worker);
       worker.addEventListener('statechange', function () {
         if (worker.state === 'installed' && navigator.serviceWorker.controller) offerNewer(worker);
       });
-    });
+    };
+    follow(registration.waiting);
+    follow(registration.installing);
+    registration.addEventListener('updatefound', function () { follow(registration.installing); });
+    // A newer build on the server, if any, is looked for at every visit.
+    if (navigator.serviceWorker.controller) registration.update().catch(function () {});
     return navigator.serviceWorker.ready;
   }).then(function () {
     offlineReady = true;

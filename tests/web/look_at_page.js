@@ -27,6 +27,8 @@ const os = require('os');
 const { spawn } = require('child_process');
 const { chromium } = require('playwright-core');
 
+let step = 'starting';  // what the script was doing, for its error message
+
 const launchOptions = {
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   args: ['--no-sandbox', '--autoplay-policy=user-gesture-required'],
@@ -163,6 +165,7 @@ async function main() {
   const browser = await chromium.launch(launchOptions);
   const report = { problems: [] };
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  step = 'the first visit';
   let page = await context.newPage();
   await startGame(page, url, report.problems);
   await page.waitForTimeout(Number(playSeconds) * 1000);
@@ -180,6 +183,7 @@ async function main() {
   if (Number(pacingSeconds) > 0) await page.waitForTimeout(Number(pacingSeconds) * 1000);
   Object.assign(report, await page.evaluate((s) => window.zorvattoStats(s), Number(pacingSeconds) || 60));
 
+  step = 'waiting for every pack and the offline cache';
   // Everything has come (the offline cache holds it all by then): what the first visit fetched.
   await page.waitForFunction(() => window.zorvattoStats().packsDoneMs !== null && window.zorvattoStats().offlineReady,
                              null, { timeout: 240000 });
@@ -210,6 +214,7 @@ async function main() {
       .reduce((sum, line) => sum + (Number(line.split(' ')[2]) || 0), 0);
   }
 
+  step = 'keeping a file across a reload';
   // A file in the save folder outlives the page: written, stored, then read after a reload.
   await keepAFile(page, 'kept across a reload');
   await page.close();
@@ -219,6 +224,7 @@ async function main() {
   report.cachedVisit = await page.evaluate(() => window.zorvattoStats());
   await page.close();
 
+  step = 'with storage refused';
   // With the browser's storage refused the game still plays, and the page says so once.
   const blocked = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   await blocked.addInitScript(() => {
@@ -234,6 +240,7 @@ async function main() {
   await page.screenshot({ path: path.join(out, 'blocked.png') });
   await blocked.close();
 
+  step = 'watching a replay file';
   // A replay file watched from the page, held at four times the speed, to its end.
   if (replay) {
     const watching = await browser.newContext({ viewport: { width: 1280, height: 800 } });
@@ -253,9 +260,12 @@ async function main() {
     await watching.close();
   }
 
+  step = 'asking whether the page may be installed';
   report.installErrors = await installProblems(url);
   report.deprecations = deprecations;
+  step = 'playing offline';
   if (serverPid) await playOffline(context, url, serverPid, report);
+  step = 'taking a later build';
   if (nextDir) await takeNextBuild(context, url, nextDir, sentLog, report);
   await context.close();
   fs.writeFileSync(path.join(out, 'stats.json'), JSON.stringify(report, null, 1) + '\n');
@@ -263,6 +273,6 @@ async function main() {
 }
 
 main().catch((error) => {
-  console.error(`look_at_page: ${error.message}`);
+  console.error(`look_at_page: ${step}: ${error.message}`);
   process.exit(1);
 });

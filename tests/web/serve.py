@@ -2,14 +2,15 @@
 # serve.py -- serves a browser build as a web server should: the compressed
 # copies the build wrote (NAME.br, NAME.gz) with Content-Encoding to browsers
 # that accept them, the right types (application/wasm streams compilation),
-# and Cache-Control: no-cache with Last-Modified, so a revalidation of an
-# unchanged file is a 304. Each reply's path and body size go to the log, one
+# and Cache-Control: no-cache with an ETag (a hash of the bytes sent), so a
+# revalidation of an unchanged file is a 304, and a changed one is sent even
+# when it is older than the copy the browser holds. Each reply's path and body size go to the log, one
 # "sent PATH BYTES" line each, so a test can add up what crossed the network.
 # Usage: serve.py DIR PORT LOG
+import hashlib
 import http.server
 import os
 import sys
-from email.utils import parsedate_to_datetime
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -30,25 +31,23 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 break
         body = open(chosen, "rb")
         stat = os.fstat(body.fileno())
-        since = self.headers.get("If-Modified-Since")
-        if since:
-            try:
-                if int(stat.st_mtime) <= parsedate_to_datetime(since).timestamp():
-                    body.close()
-                    self.send_response(304)
-                    self.send_header("Cache-Control", "no-cache")
-                    self.end_headers()
-                    self.log_sent(0)
-                    return None
-            except (TypeError, ValueError):
-                pass
+        tag = '"' + hashlib.sha256(body.read()).hexdigest()[:20] + '"'
+        body.seek(0)
+        if tag in self.headers.get("If-None-Match", ""):
+            body.close()
+            self.send_response(304)
+            self.send_header("ETag", tag)
+            self.send_header("Cache-Control", "no-cache")
+            self.end_headers()
+            self.log_sent(0)
+            return None
         self.send_response(200)
         self.send_header("Content-Type", self.guess_type(path))
         if coding:
             self.send_header("Content-Encoding", coding)
         self.send_header("Vary", "Accept-Encoding")
         self.send_header("Content-Length", str(stat.st_size))
-        self.send_header("Last-Modified", self.date_time_string(stat.st_mtime))
+        self.send_header("ETag", tag)
         self.send_header("Cache-Control", "no-cache")
         self.end_headers()
         if self.command == "GET":
