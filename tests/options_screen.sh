@@ -88,7 +88,7 @@ EOF
 expect_end "OPTIONS, flashing made reduced, back to the title, exit" 299
 expect_setting "$ROOT" "flashing = reduced"
 
-# A key for Shot: Up three times to KEYBOARD, Shot opens the list, Down four
+# A key for Shot: Up four times to KEYBOARD, Shot opens the list, Down four
 # times to SHOT, Shot asks, Space answers; Second twice leaves in 222. The
 # title (from 238) then opens and chooses with Space.
 ROOT=$(new_root keys)
@@ -101,6 +101,8 @@ run_input keys "$ROOT" 1000 290-1000 <<'EOF'
 155 -
 156 Z
 157 -
+198 UP
+199 -
 200 UP
 201 -
 202 UP

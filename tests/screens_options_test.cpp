@@ -1,8 +1,9 @@
 // screens_options_test.cpp -- the options screen: its rows and their values,
 // the keys chosen on the keyboard list (swapped, never doubled; Escape and the
-// joypad's Second keep the old key, except that Pause takes Escape), a return
-// to the defaults, every change in force and saved at once, and key names
-// that always fit their column.
+// joypad's Second keep the old key, except that Pause takes Escape), the
+// leaderboard's address and name typed by keyboard or joypad (a bad address
+// refused, the old one kept), a return to the defaults, every change in force
+// and saved at once, and key names that always fit their column.
 #include <fstream>
 #include <sstream>
 
@@ -21,7 +22,7 @@ constexpr Rgb kLarge = kWhite, kSmall = kCyan;
 constexpr Rgb kWholeCaption{0, 128, 128}, kFillCaption{128, 128, 0}, kSharpCaption{255, 128, 0},
     kLargestCaption{128, 0, 255}, kFlashFullCaption{0, 128, 255}, kFlashReducedCaption{128, 255, 128};
 // The main list's rows: the middle of the first and the step to the next.
-constexpr int kFirstRowY = 144, kRowStep = 30;
+constexpr int kFirstRowY = 138, kRowStep = 28;
 int RowY(int row) { return kFirstRowY + kRowStep * row; }
 
 // Keys held together for some frames, then let go for one.
@@ -36,7 +37,7 @@ struct ScreensOptions : ScreensFixture {
     void SetUp() override {
         ScreensFixture::SetUp();
         WritePicture("data/res/options/back.jpg", 640, 480, kBlack, {});
-        WritePicture("data/res/options/options.png", 640, 864, kMagenta,
+        WritePicture("data/res/options/options.png", 640, 1056, kMagenta,
                      {{320, 60, 220, 30, kBlue},     // FULL SCREEN
                       {320, 92, 220, 30, kYellow},   // WINDOW
                       {320, 124, 220, 30, kWholeCaption},
@@ -115,6 +116,25 @@ Taps ToAction(KeyAction action) {
     return Join({Repeat("DOWN", 6), {"Z"}, Repeat("DOWN", action)});
 }
 
+// From the main list's first row: the leaderboard list, the address or the
+// name (field 0 or 1) open for typing.
+Taps ToField(int field) { return Join({Repeat("DOWN", 7), {"Z"}, Repeat("DOWN", field), {"Z"}}); }
+
+// The taps that type `text` on a US keyboard, as an input script names keys.
+Taps Typed(const std::string& text) {
+    Taps taps;
+    for (char c : text) {
+        std::string key;
+        if (c >= 'a' && c <= 'z') key = std::string(1, static_cast<char>(c - 'a' + 'A'));
+        else if (c >= 'A' && c <= 'Z') key = std::string("LEFT_SHIFT ") + c;
+        else if (c == ':') key = "LEFT_SHIFT ;";
+        else if (c == ' ') key = "SPACE";
+        else key = std::string(1, c);  // digits and . / - ;
+        taps.push_back(Tap(key.c_str()));
+    }
+    return taps;
+}
+
 }  // namespace
 
 TEST_F(ScreensOptions, RowsChangeTheirValuesAndTheLastTapLeaves) {
@@ -132,7 +152,7 @@ TEST_F(ScreensOptions, RowsChangeTheirValuesAndTheLastTapLeaves) {
         {"the volumes stop at 10 and at 0", Join({{"RIGHT", "DOWN"}, Repeat("LEFT", 11), {"X"}}), 10, 0, true,
          kAutoWindowScale, Scaling::Sharp},
         {"Up on the first row wraps to BACK", {"UP", "Z"}, 10, 10, true, kAutoWindowScale, Scaling::Sharp},
-        {"Down on BACK wraps to the first row", Join({Repeat("DOWN", 9), {"LEFT", "X"}}), 9, 10, true,
+        {"Down on BACK wraps to the first row", Join({Repeat("DOWN", 10), {"LEFT", "X"}}), 9, 10, true,
          kAutoWindowScale, Scaling::Sharp},
         {"Right, Left and Shot each toggle the display", {"DOWN", "DOWN", "RIGHT", "LEFT", "Z", "X"}, 10, 10, false,
          kAutoWindowScale, Scaling::Sharp},
@@ -153,8 +173,11 @@ TEST_F(ScreensOptions, RowsChangeTheirValuesAndTheLastTapLeaves) {
          Scaling::Sharp, Flashing::Reduced},
         {"Right, Left and Shot each toggle flashing", Join({Repeat("DOWN", 5), {"RIGHT", "LEFT", "Z", "X"}}), 10, 10,
          true, kAutoWindowScale, Scaling::Sharp, Flashing::Reduced},
-        {"Second on the keyboard list goes back to the main list",
-         Join({ToAction(kActionUp), {"X", "DOWN", "DOWN", "DOWN", "LEFT", "X"}}), 9, 10, true, kAutoWindowScale,
+        {"Second on the keyboard list goes back to the main list, on KEYBOARD",
+         Join({ToAction(kActionUp), {"X", "DOWN", "DOWN", "DOWN", "DOWN", "LEFT", "X"}}), 9, 10, true, kAutoWindowScale,
+         Scaling::Sharp},
+        {"Second on the leaderboard list goes back to the main list, on LEADERBOARD",
+         Join({Repeat("DOWN", 7), {"Z", "X", "DOWN", "DOWN", "DOWN", "LEFT", "X"}}), 9, 10, true, kAutoWindowScale,
          Scaling::Sharp},
     };
     for (const auto& c : cases) {
@@ -217,6 +240,80 @@ TEST_F(ScreensOptions, KeysAreSwappedNeverDoubledAndEscapeCannotLockThePlayerOut
         for (int a = 0; a < kActionCount; ++a) EXPECT_EQ(options.keys[a], Key(c.keys[a])) << ActionLabel(KeyAction(a));
         EXPECT_EQ(pauseKeyTaken, 0);
     }
+}
+
+TEST_F(ScreensOptions, TheLeaderboardsAddressAndNameAreTypedAndOnlyGoodOnesKept) {
+    const struct {
+        const char* name;
+        const char* url;      // before
+        const char* player;
+        Taps taps;            // the last one leaves the screen
+        const char* urlAfter;
+        const char* playerAfter;
+    } cases[] = {
+        {"an address typed and kept with Enter", "", "", Join({ToField(0), Typed("http://b.io:80"), {"RETURN", "X", "X"}}),
+         "http://b.io:80", ""},
+        {"a name with capitals and a space, on the second field", "", "",
+         Join({ToField(1), Typed("Ace 7"), {"RETURN", "X", "X"}}), "", "Ace 7"},
+        {"spaces at the ends are left out", "", "", Join({ToField(1), Typed(" ace "), {"KEYPAD_ENTER", "X", "X"}}), "",
+         "ace"},
+        {"Escape keeps the old address, and opens no pause menu", "http://old.io", "",
+         Join({ToField(0), Repeat("BACKSPACE", 3), {{"ESC", 3}, "X", "X"}}), "http://old.io", ""},
+        {"a bad address is refused and typing goes on; Escape then keeps the old one", "http://old.io", "",
+         Join({ToField(0), {"HOME"}, Typed("x"), {"RETURN", "ESC", "X", "X"}}), "http://old.io", ""},
+        {"... or the address is put right and kept", "http://old.io", "",
+         Join({ToField(0), {"HOME"}, Typed("x"), {"RETURN", "BACKSPACE", "END"}, Typed("/z"), {"RETURN", "X", "X"}}),
+         "http://old.io/z", ""},
+        {"an emptied address means no board", "http://old.io", "ace",
+         Join({ToField(0), Repeat("BACKSPACE", 13), {"RETURN", "X", "X"}}), "", "ace"},
+        {"nothing is typed beyond 16 letters of a name", "", "",
+         Join({ToField(1), Typed("abcdefghijklmnopq"), {"RETURN", "X", "X"}}), "", "abcdefghijklmnop"},
+        {"the joypad: Up puts in a letter and steps it, Right moves on, Shot keeps", "", "",
+         Join({ToField(1), {"PAD3", "PAD3", "PAD2", "PAD3", "PAD4", "X", "X"}}), "", "ba"},
+        {"... Down from the first letter takes it away", "", "ace",
+         Join({ToField(1), {"PAD1", "PAD1", "PAD1", "PAD0", "PAD4", "X", "X"}}), "", "ce"},
+        {"... a held Up steps on by itself after a while", "", "",
+         Join({ToField(1), {{"PAD3", 19}, "PAD4", "X", "X"}}), "", "d"},
+        {"... and its Second keeps the old name", "", "ace", Join({ToField(1), {"PAD3", "PAD5", "X", "X"}}), "", "ace"},
+        {"Shot's and Second's keys type their letters", "", "", Join({ToField(1), Typed("zx"), {"RETURN", "X", "X"}}),
+         "", "zx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        options = DefaultOptions();
+        options.boardUrl = c.url;
+        options.boardName = c.player;
+        ApplyOptions();
+        start = frameCounter;
+        const uint32_t last = Press(c.taps);
+        RunOptionsScreen();
+        // A pause menu opened by the way would have eaten taps and frames.
+        EXPECT_EQ(FramesRun(), last + 1 + kFadeOut);
+        EXPECT_EQ(options.boardUrl, c.urlAfter);
+        EXPECT_EQ(options.boardName, c.playerAfter);
+        EXPECT_EQ(pauseKeyTaken, 0);
+    }
+}
+
+TEST_F(ScreensOptions, TheLeaderboardIsSavedAndARefusalShows) {
+    SetOptionsFile("settings.ini");
+    BindActionKey(options, kActionPause, Key("P"));  // a letter of the name: it types, it does not pause
+    ApplyOptions();
+    const Taps typing = Join({ToField(0), Typed("http://board.example.org"), {"RETURN", "DOWN", "Z"}, Typed("pilot"),
+                              {"RETURN", "UP", "Z", "HOME"}, Typed("x"), {"RETURN"}});
+    // The refusal shows in the frame of the last Enter; Escape then gives up.
+    const uint32_t refused = Press(Join({typing, {"ESC", "X", "X"}})) - 6;
+    CaptureFrames({refused - 1, refused});
+    RunOptionsScreen();
+    EXPECT_EQ(options.boardUrl, "http://board.example.org");
+    EXPECT_EQ(options.boardName, "pilot");
+    const std::string text = FileText("settings.ini");
+    EXPECT_NE(text.find("board_url = http://board.example.org\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("board_name = pilot\n"), std::string::npos) << text;
+    // The refusal's band, red under the message, below the notes.
+    EXPECT_EQ(At(Captured(refused - 1), 66, 375), kBlack);
+    const Rgb band = At(Captured(refused), 66, 375);
+    EXPECT_GT(band.r, 3 * band.g) << band;
 }
 
 TEST_F(ScreensOptions, EscapeOpensThePauseMenuAgainOnceTheKeyIsChosen) {
@@ -337,10 +434,10 @@ TEST_F(ScreensOptions, TheSizeScalingAndFlashingRowsShowEveryValue) {
     EXPECT_EQ(At(Captured(reduced), 452, kFlashingY), kFlashReducedCaption);
     // The last row's light stays inside the backdrop's panel (124 to 404), above the footer.
     const PixelSheet last = Captured(back);
-    EXPECT_NE(At(last, 300, RowY(8)), kBlack);
-    EXPECT_NE(At(last, 300, RowY(8) + 12), kBlack);
+    EXPECT_NE(At(last, 300, RowY(9)), kBlack);
+    EXPECT_NE(At(last, 300, RowY(9) + 12), kBlack);
     EXPECT_EQ(At(last, 300, 404), kBlack);
-    EXPECT_EQ(At(last, 300, RowY(7)), kBlack);
+    EXPECT_EQ(At(last, 300, RowY(8)), kBlack);
     // 1x is told in the lettering ("1x   640 x 480"), within the value column.
     const PixelSheet sized = Captured(oneX);
     int lettered = 0;

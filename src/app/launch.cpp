@@ -10,6 +10,7 @@
 
 #include "app/startup.h"
 #include "build_settings.h"
+#include "export/board_job.h"
 #include "export/export_job.h"
 #include "frame/frame_pump.h"
 #include "frame/run_stats.h"
@@ -40,12 +41,9 @@ int HandOverToSubmitter(const CommandLine& commandLine, const std::string& repla
     const std::string name = commandLine.boardName.empty() ? options.boardName : commandLine.boardName;
     if (url.empty()) return Fail(2, "no leaderboard to send to: give --board URL, or set board_url in settings.ini");
     if (name.empty()) return Fail(2, "no name to send with it: give --name NAME, or set board_name in settings.ini");
-    const std::string program = RunningProgramPath();
-    const std::string submitter =
-        program.empty() ? "zorvatto-submit" : (fs::path(program).parent_path() / "zorvatto-submit").string();
-    if (!IsProgramFile(submitter))
-        return Fail(1, "sending replays needs zorvatto-submit, which is not installed (looked for " + submitter + ")");
-    std::string error;
+    const std::string submitter = SubmitterPath();
+    std::string error = SubmitterMissing(submitter);
+    if (!error.empty()) return Fail(1, error);
     ReplaceProgram(submitter, {"zorvatto", "--name", name, "--", replayPath, url}, error);
     return Fail(1, "cannot start " + submitter + ": " + error);
 }

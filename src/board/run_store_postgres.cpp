@@ -1,7 +1,8 @@
 // run_store_postgres.cpp -- the runs table in PostgreSQL through libpqxx, for
 // a board that several servers share. Every statement has its values as
 // parameters. Each call borrows a connection from a small pool, so that HTTP
-// threads and verifiers do not queue behind one another.
+// threads and verifiers do not queue behind one another. A read is one
+// statement on its own, without the round trips of BEGIN and COMMIT.
 #include <pqxx/pqxx>
 
 #include <cstdio>
@@ -188,7 +189,7 @@ bool InsertRejectedRun(const std::string& name, const std::string& version, cons
 bool SelectRun(int64_t id, RunRecord& run) {
     try {
         Borrowed connection;
-        pqxx::read_transaction work(*connection);
+        pqxx::nontransaction work(*connection);
         const pqxx::result found =
             work.exec_params(std::string("SELECT ") + kRunRecordColumns + " FROM runs WHERE id = $1", id);
         if (found.empty()) return false;
@@ -203,7 +204,7 @@ bool SelectRun(int64_t id, RunRecord& run) {
 bool SelectReplay(int64_t id, std::string& replay) {
     try {
         Borrowed connection;
-        pqxx::read_transaction work(*connection);
+        pqxx::nontransaction work(*connection);
         const pqxx::result found = work.exec_params("SELECT replay FROM runs WHERE id = $1 AND replay IS NOT NULL", id);
         if (found.empty()) return false;
         replay = pqxx::binarystring(found[0][0]).str();
@@ -218,7 +219,7 @@ std::vector<RunRecord> SelectBoard(int limit, int offset, int64_t since) {
     std::vector<RunRecord> runs;
     try {
         Borrowed connection;
-        pqxx::read_transaction work(*connection);
+        pqxx::nontransaction work(*connection);
         const pqxx::result rows = work.exec_params(std::string("SELECT ") + kRunRecordColumns +
                                                        " FROM runs WHERE status = $1 AND submitted >= $2 "
                                                        "ORDER BY score DESC, id LIMIT $3 OFFSET $4",
@@ -233,7 +234,7 @@ std::vector<RunRecord> SelectBoard(int limit, int offset, int64_t since) {
 int64_t CountVerified() {
     try {
         Borrowed connection;
-        pqxx::read_transaction work(*connection);
+        pqxx::nontransaction work(*connection);
         return work.exec_params1("SELECT COUNT(*) FROM runs WHERE status = $1", Status(RunStatus::Verified))[0]
             .as<int64_t>();
     } catch (const std::exception& failure) {

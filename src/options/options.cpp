@@ -56,25 +56,6 @@ std::string LowerCase(const std::string& text) {
     return word;
 }
 
-// A leaderboard's address: http:// or https://, then at least a host, no spaces or
-// control characters, at most 200 characters.
-bool IsBoardUrl(const std::string& text) {
-    const bool scheme = text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0;
-    const size_t host = text.find("://") + 3;
-    if (!scheme || text.size() > 200 || text.size() <= host || text[host] == '/') return false;
-    for (unsigned char c : text)
-        if (c <= 0x20 || c >= 0x7f) return false;
-    return true;
-}
-
-// A player's name on a board: printable ASCII, 1 to 16 characters, no spaces at the ends.
-bool IsBoardName(const std::string& text) {
-    if (text.empty() || text.size() > 16 || text.front() == ' ' || text.back() == ' ') return false;
-    for (unsigned char c : text)
-        if (c < 0x20 || c >= 0x7f) return false;
-    return true;
-}
-
 bool ParseYesNo(const std::string& text, bool& value) {
     const std::string word = LowerCase(text);
     if (word == "yes" || word == "true" || word == "on" || word == "1") value = true;
@@ -126,6 +107,22 @@ float GainForStep(int step) {
 }
 
 }  // namespace
+
+bool IsBoardUrl(const std::string& text) {
+    const bool scheme = text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0;
+    const size_t host = text.find("://") + 3;
+    if (!scheme || text.size() > kMaxBoardUrl || text.size() <= host || text[host] == '/') return false;
+    for (unsigned char c : text)
+        if (c <= 0x20 || c >= 0x7f) return false;
+    return true;
+}
+
+bool IsBoardName(const std::string& text) {
+    if (text.empty() || text.size() > kMaxBoardName || text.front() == ' ' || text.back() == ' ') return false;
+    for (unsigned char c : text)
+        if (c < 0x20 || c >= 0x7f) return false;
+    return true;
+}
 
 Options DefaultOptions() {
     Options values;

@@ -6,6 +6,7 @@
 // in force. Nothing here changes a game's course: replays record buttons, not keys,
 // and the flashing choice changes drawing only.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,14 @@ Options ParseOptions(const std::string& text, const std::string& fileName, std::
 // with their comments, each line of a known key rewritten in place with its
 // value; keys it lacks are added at the end.
 std::string FormatOptions(const Options& values, const std::string& previous);
+
+// A leaderboard's address: http:// or https://, then at least a host, no spaces or
+// control characters, at most kMaxBoardUrl characters.
+constexpr size_t kMaxBoardUrl = 200;
+bool IsBoardUrl(const std::string& text);
+// A player's name on a board: printable ASCII, 1 to kMaxBoardName characters, no spaces at the ends.
+constexpr size_t kMaxBoardName = 16;
+bool IsBoardName(const std::string& text);
 
 // Gives `action` the key `keyId`; an action that had that key takes the
 // action's old key instead, so no key ever does two things.

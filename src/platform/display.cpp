@@ -427,8 +427,12 @@ bool PumpWindowMessages() {
                 const bool altEnter = (key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER) &&
                                       (key.mod & KMOD_ALT) != 0;
                 if (!event.key.repeat && (key.scancode == SDL_SCANCODE_F11 || altEnter)) ToggleFullScreen();
+                else if (!altEnter) HandleTypingKey(static_cast<int>(key.scancode), (key.mod & KMOD_CTRL) != 0);
                 break;
             }
+            case SDL_TEXTINPUT:
+                HandleTypedText(event.text.text);
+                break;
             case SDL_MOUSEMOTION:
                 lastPointerMove = SDL_GetTicks();
                 break;

@@ -45,10 +45,64 @@ bool devicesStarted = false;
 SDL_GameController* controller = nullptr;
 SDL_Joystick* joystick = nullptr;  // a pad without a controller mapping
 
+bool typing = false;
+std::vector<TypedInput> typed;  // since the last TakeTypedInput
+
 std::bitset<kKeyIdLimit> heldKeys;
 std::bitset<kKeyIdLimit> keysBefore;  // held at the sample before
 int pendingPress = 0;                 // first key newly pressed since TakeKeyPress
 uint32_t padState = 0;
+
+bool IsEditingKey(int id) {
+    switch (id) {
+        case SDL_SCANCODE_BACKSPACE:
+        case SDL_SCANCODE_DELETE:
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+        case SDL_SCANCODE_ESCAPE:
+        case SDL_SCANCODE_LEFT:
+        case SDL_SCANCODE_RIGHT:
+        case SDL_SCANCODE_UP:
+        case SDL_SCANCODE_DOWN:
+        case SDL_SCANCODE_HOME:
+        case SDL_SCANCODE_END:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The character a key types on a US keyboard, or 0.
+char UsCharacter(int id, bool shift) {
+    if (id >= SDL_SCANCODE_A && id <= SDL_SCANCODE_Z) return static_cast<char>((shift ? 'A' : 'a') + id - SDL_SCANCODE_A);
+    if (id >= SDL_SCANCODE_1 && id <= SDL_SCANCODE_0) return (shift ? "!@#$%^&*()" : "1234567890")[id - SDL_SCANCODE_1];
+    struct Pair {
+        int id;
+        char plain, shifted;
+    };
+    constexpr Pair kPunctuation[] = {
+        {SDL_SCANCODE_SPACE, ' ', ' '},        {SDL_SCANCODE_MINUS, '-', '_'},     {SDL_SCANCODE_EQUALS, '=', '+'},
+        {SDL_SCANCODE_LEFTBRACKET, '[', '{'},  {SDL_SCANCODE_RIGHTBRACKET, ']', '}'}, {SDL_SCANCODE_BACKSLASH, '\\', '|'},
+        {SDL_SCANCODE_SEMICOLON, ';', ':'},    {SDL_SCANCODE_APOSTROPHE, '\'', '"'}, {SDL_SCANCODE_GRAVE, '`', '~'},
+        {SDL_SCANCODE_COMMA, ',', '<'},        {SDL_SCANCODE_PERIOD, '.', '>'},     {SDL_SCANCODE_SLASH, '/', '?'},
+    };
+    for (const Pair& p : kPunctuation)
+        if (p.id == id) return shift ? p.shifted : p.plain;
+    return 0;
+}
+
+// A scripted run types what its newly pressed keys would type.
+void TypeScriptedKeys(const std::bitset<kKeyIdLimit>& fresh) {
+    const bool shift = heldKeys[SDL_SCANCODE_LSHIFT] || heldKeys[SDL_SCANCODE_RSHIFT];
+    for (int id = 1; id < kKeyIdLimit; ++id) {
+        if (!fresh[id]) continue;
+        TypedInput input;
+        if (IsEditingKey(id)) input.keyId = id;
+        else if (const char c = UsCharacter(id, shift); c != 0) input.text = std::string(1, c);
+        else continue;
+        typed.push_back(input);
+    }
+}
 
 // Notes the first key pressed since the last sample, for TakeKeyPress.
 void NotePresses() {
@@ -227,6 +281,7 @@ void SampleInput(uint32_t frame) {
             padState = script[scriptLine].padBits;
             ++scriptLine;
         }
+        if (typing) TypeScriptedKeys(heldKeys & ~keysBefore);
         NotePresses();
         return;
     }
@@ -273,3 +328,38 @@ int TakeKeyPress() {
 }
 
 uint32_t JoypadState(int pad) { return pad == 1 ? padState : 0; }
+
+void StartTyping() {
+    typing = true;
+    typed.clear();
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StartTextInput();
+}
+
+void StopTyping() {
+    typing = false;
+    typed.clear();
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StopTextInput();
+}
+
+std::vector<TypedInput> TakeTypedInput() {
+    std::vector<TypedInput> taken;
+    taken.swap(typed);
+    return taken;
+}
+
+void HandleTypingKey(int keyId, bool control) {
+    if (!typing || scripted) return;
+    if (control && keyId == SDL_SCANCODE_V) {
+        if (char* clip = SDL_GetClipboardText()) {
+            if (*clip) typed.push_back(TypedInput{0, clip});
+            SDL_free(clip);
+        }
+    } else if (IsEditingKey(keyId)) {
+        typed.push_back(TypedInput{keyId, ""});
+    }
+}
+
+void HandleTypedText(const char* text) {
+    // A control character is a shortcut's (Ctrl+V), not text.
+    if (typing && !scripted && text && static_cast<unsigned char>(*text) >= 0x20) typed.push_back(TypedInput{0, text});
+}

@@ -59,3 +59,19 @@ void SampleInput(uint32_t frame);
 
 bool IsKeyDown(int keyCode);
 uint32_t JoypadState(int pad);
+
+// Typing text (a name, an address): while typing is on, what the player types
+// is kept in order for TakeTypedInput, with the keyboard's own layout and
+// repeat; Ctrl+V pastes. An input script types too: a key newly pressed gives
+// its character on a US keyboard (with LEFT_SHIFT or RIGHT_SHIFT held, the
+// shifted one).
+struct TypedInput {
+    int keyId = 0;     // an editing key: Backspace, Delete, Return, Keypad Enter, Escape, the arrows, Home, End
+    std::string text;  // else text typed or pasted (UTF-8)
+};
+void StartTyping();
+void StopTyping();
+std::vector<TypedInput> TakeTypedInput();
+// Called by the message pump while typing is on.
+void HandleTypingKey(int keyId, bool control);
+void HandleTypedText(const char* text);

@@ -69,3 +69,28 @@ std::string FitText(const Lettering& lettering, const std::string& text, int max
     while (!shown.empty() && TextWidth(lettering, shown + "..") > maxWidth) shown.pop_back();
     return shown + "..";
 }
+
+std::vector<std::string> WrapText(const Lettering& lettering, const std::string& text, int maxWidth, int maxLines) {
+    std::vector<std::string> lines;
+    size_t at = text.find_first_not_of(' ');
+    while (at != std::string::npos && static_cast<int>(lines.size()) < maxLines) {
+        // The longest run of whole words that fits, else as many letters as fit.
+        size_t end = at, wordsEnd = std::string::npos;
+        while (end < text.size()) {
+            size_t next = text.find(' ', end + 1);
+            if (next == std::string::npos) next = text.size();
+            if (TextWidth(lettering, text.substr(at, next - at)) > maxWidth) break;
+            wordsEnd = end = next;
+        }
+        if (wordsEnd == std::string::npos) {
+            end = at + 1;
+            while (end < text.size() && TextWidth(lettering, text.substr(at, end + 1 - at)) <= maxWidth) ++end;
+        }
+        std::string line = text.substr(at, end - at);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        lines.push_back(line);
+        at = text.find_first_not_of(' ', end);
+    }
+    if (at != std::string::npos && !lines.empty()) lines.back() = FitText(lettering, lines.back() + " " + text.substr(at), maxWidth);
+    return lines;
+}

@@ -30,3 +30,7 @@ int TextWidth(const Lettering& lettering, const std::string& text);
 void DrawText(const Lettering& lettering, int x, int y, const std::string& text, int opacity);
 // `text`, or as much of it as fits in `maxWidth` followed by "..".
 std::string FitText(const Lettering& lettering, const std::string& text, int maxWidth);
+// `text` in lines of at most `maxWidth`, broken at spaces (a word too long for
+// a line, such as an address, is broken where it must); at most `maxLines`,
+// the last cut short with ".." when the text goes on.
+std::vector<std::string> WrapText(const Lettering& lettering, const std::string& text, int maxWidth, int maxLines);

@@ -1,8 +1,9 @@
-// options_screen.cpp -- the options screen: fade-in, the main list of nine
+// options_screen.cpp -- the options screen: fade-in, the main list of ten
 // rows with their values, the keyboard list of the seven actions with their
-// keys, the wait for a new key, and the fade-out. Owns its backdrop, its two
-// sheets and their cells while it runs; the options belong to the options
-// module, which applies and saves them after every change.
+// keys, the wait for a new key, the leaderboard list with its address and
+// name typed in, and the fade-out. Owns its backdrop, its two sheets and
+// their cells while it runs; the options belong to the options module, which
+// applies and saves them after every change.
 #include "screens/options_screen.h"
 
 #include <algorithm>
@@ -13,12 +14,14 @@
 #include "frame/draw_helpers.h"
 #include "frame/input.h"
 #include "options/options.h"
+#include "platform/child_process.h"
 #include "platform/display.h"
 #include "platform/input_devices.h"
 #include "screens/lettering.h"
 #include "screens/screen_images.h"
 #include "screens/screen_loop.h"
 #include "screens/system_assets.h"
+#include "screens/text_entry.h"
 
 namespace {
 
@@ -32,6 +35,7 @@ enum Row : int32_t {
     kRowScaling,
     kRowFlashing,
     kRowKeyboard,
+    kRowBoard,
     kRowReset,
     kRowBack,
     kRowCount,
@@ -59,19 +63,29 @@ constexpr int kPanelLeft = 56, kPanelRight = 584;
 constexpr int kCursorX = 72, kLabelX = 100;
 constexpr int kValueCentre = 452, kValueWidth = 224;
 constexpr int kArrowLeftX = 326, kArrowRightX = 558;
-int MainRowY(int32_t row) { return 144 + 30 * row; }  // middle of the row
+int MainRowY(int32_t row) { return 138 + 28 * row; }  // middle of the row: ten rows fill the panel
 int KeyRowY(int32_t action) { return 156 + 36 * action; }
+// The leaderboard list: each field's name, with its text in a box below it.
+enum BoardField : int32_t { kFieldAddress, kFieldName, kFieldCount };
+int FieldRowY(int32_t field) { return 150 + 86 * field; }  // middle of the field's name
+constexpr int kBoxLeft = 100, kBoxRight = 548, kBoxInset = 8;
+constexpr int kBoxTextWidth = kBoxRight - kBoxLeft - 2 * kBoxInset;
+// A held joypad direction repeats after this many frames, then every few.
+constexpr int kRepeatDelay = 12, kRepeatEvery = 3;
 
 struct OptionsImages {
     ImageList owned;  // every handle below
     ImageHandle background = nullptr;
-    ImageHandle headings[2] = {};  // OPTIONS, KEYBOARD
+    ImageHandle headings[3] = {};  // OPTIONS, KEYBOARD, LEADERBOARD
     ImageHandle rows[kRowCount] = {};
     ImageHandle values[kValueCount] = {};
     ImageHandle actions[kActionCount] = {};
     ImageHandle prompts[kActionCount] = {};  // PRESS A KEY FOR ...
     ImageHandle hints[2] = {};               // how to keep the old key; the second while Pause is set
-    ImageHandle footers[2] = {};             // main list, keyboard list
+    ImageHandle footers[3] = {};             // main list, keyboard list, leaderboard list
+    ImageHandle fields[kFieldCount] = {};    // ADDRESS, NAME
+    ImageHandle notes[2] = {};               // what the leaderboard's fields are for
+    ImageHandle editHints[2] = {};           // how text is typed, by keyboard and by joypad
     ImageHandle pipOn = nullptr, pipOff = nullptr, arrowLeft = nullptr, arrowRight = nullptr, cursor = nullptr;
     Lettering large, small;
 };
@@ -85,11 +99,12 @@ void Load(OptionsImages& images) {
     images.background = LoadKept(images.owned, "data/res/options/back.jpg");
     ImageHandle sheet = LoadKept(images.owned, "data/res/options/options.png");
     for (int k = 0; k < 2; ++k) images.headings[k] = CutKept(images.owned, sheet, 320 * k, 0, 300, 56);
-    // The sheet's names in their first order; FLASHING, added later, sits below everything.
-    constexpr int kSheetItem[kRowCount] = {0, 1, 2, 3, 4, 8, 5, 6, 7};
+    images.headings[2] = CutKept(images.owned, sheet, 0, 866, 300, 56);
+    // The sheet's names in their first order; FLASHING and LEADERBOARD, added later, sit below everything.
+    constexpr int kSheetItem[kRowCount] = {0, 1, 2, 3, 4, 8, 5, 9, 6, 7};
     for (int k = 0; k < kRowCount; ++k) {
         const int item = kSheetItem[k];
-        images.rows[k] = CutKept(images.owned, sheet, 0, item < 8 ? 60 + 32 * item : 800, 250, 30);
+        images.rows[k] = CutKept(images.owned, sheet, 0, item < 8 ? 60 + 32 * item : 800 + 32 * (item - 8), 250, 30);
     }
     for (int k = 0; k < kValueCount; ++k) {
         // The first four in the right-hand column, the next two below the row names,
@@ -105,7 +120,11 @@ void Load(OptionsImages& images) {
     for (int k = 0; k < 2; ++k) {
         images.hints[k] = CutKept(images.owned, sheet, 0, 690 + 26 * k, 520, 24);
         images.footers[k] = CutKept(images.owned, sheet, 0, 744 + 26 * k, 620, 24);
+        images.fields[k] = CutKept(images.owned, sheet, 320, 866 + 32 * k, 250, 30);
+        images.notes[k] = CutKept(images.owned, sheet, 0, 952 + 26 * k, 520, 24);
+        images.editHints[k] = CutKept(images.owned, sheet, 0, 1004 + 26 * k, 620, 24);
     }
+    images.footers[2] = CutKept(images.owned, sheet, 0, 926, 620, 24);
     images.pipOn = CutKept(images.owned, sheet, 540, 192, 14, 20);
     images.pipOff = CutKept(images.owned, sheet, 560, 192, 14, 20);
     images.arrowLeft = CutKept(images.owned, sheet, 540, 220, 20, 20);
@@ -134,6 +153,14 @@ struct Browsing {
     bool keyboard = false;   // the keyboard list is open
     bool waiting = false;    // waiting for the key of `action`
     bool settling = false;   // keys just changed: nothing is taken until every button is let go
+    int32_t field = 0;       // highlighted field of the leaderboard list
+    bool board = false;      // the leaderboard list is open
+    bool editing = false;    // the text of `field` is being typed
+    TextEntry entry;
+    std::string refusal;     // why the text typed was not taken; the old one stays
+    uint32_t padBefore = 0;  // the joypad at the frame before, while typing
+    int heldDirection = -1;  // the joypad direction held while typing, and for how long
+    int heldFrames = 0;
 };
 
 // A change in force at once, and on disk.
@@ -184,8 +211,10 @@ bool AnyButtonDown() {
 // One frame of the main list; true when the player leaves the screen.
 bool StepMainList(Browsing& b) {
     MoveCursor(b.row, kRowCount);
-    // Where the page sizes the picture the size rows only say so: the cursor passes them.
-    while (PageFitsThePicture() && (b.row == kRowWindowSize || b.row == kRowScaling))
+    // Where the page sizes the picture the size rows only say so, as does the leaderboard
+    // where no program can be started to send to it: the cursor passes them.
+    while ((PageFitsThePicture() && (b.row == kRowWindowSize || b.row == kRowScaling)) ||
+           (!CanStartPrograms() && b.row == kRowBoard))
         b.row = IsButtonNewlyPressed(kButtonUp) ? b.row - 1 : b.row + 1;
     const int step = (IsButtonNewlyPressed(kButtonRight) ? 1 : 0) - (IsButtonNewlyPressed(kButtonLeft) ? 1 : 0);
     const bool shot = IsButtonNewlyPressed(kButtonShot);
@@ -224,6 +253,13 @@ bool StepMainList(Browsing& b) {
                 PlaySystemSound(systemSounds.ok);
                 b.keyboard = true;
                 b.action = 0;
+            }
+            break;
+        case kRowBoard:
+            if (shot) {
+                PlaySystemSound(systemSounds.ok);
+                b.board = true;
+                b.field = kFieldAddress;
             }
             break;
         case kRowReset:
@@ -287,16 +323,154 @@ void StepKeyboardList(Browsing& b) {
     }
 }
 
+// ---------------------------------------------------------------- typing
+
+std::string& FieldValue(int32_t field) { return field == kFieldAddress ? options.boardUrl : options.boardName; }
+
+void StartEditing(Browsing& b) {
+    StartTextEntry(b.entry, FieldValue(b.field), b.field == kFieldAddress ? kMaxBoardUrl : kMaxBoardName);
+    b.editing = true;
+    b.refusal.clear();
+    b.padBefore = JoypadState(1);
+    b.heldDirection = -1;
+    StartTyping();
+    pauseKeyTaken = 1;  // Escape gives up the typing, and a letter may be the pause key
+    b.settling = true;  // the press that opened the field types nothing
+}
+
+void StopEditing(Browsing& b) {
+    b.editing = false;
+    b.refusal.clear();
+    StopTyping();
+    b.settling = true;
+}
+
+std::string WithoutOuterSpaces(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Keeps the text typed if it is a good address or name (empty: none); else
+// says why on the screen and goes on typing, the old value still in force.
+void KeepEntry(Browsing& b) {
+    const std::string value = WithoutOuterSpaces(b.entry.text);
+    const bool good = value.empty() || (b.field == kFieldAddress ? IsBoardUrl(value) : IsBoardName(value));
+    if (!good) {
+        PlaySystemSound(systemSounds.cancel);
+        b.refusal = b.field == kFieldAddress ? "Not a board's address: http:// or https://, then its host"
+                                             : "A name is 1 to 16 letters, digits, spaces or punctuation";
+        return;
+    }
+    PlaySystemSound(systemSounds.ok);
+    FieldValue(b.field) = value;
+    Commit();
+    StopEditing(b);
+}
+
+void DropEntry(Browsing& b) {
+    PlaySystemSound(systemSounds.cancel);
+    StopEditing(b);
+}
+
+// One editing step of a key or a joypad direction (Up and Down step the letter under the caret).
+void EditByKey(Browsing& b, int keyId) {
+    static const int kBackspace = KeyIdFromName("Backspace"), kDelete = KeyIdFromName("Delete"),
+                     kLeft = KeyIdFromName("Left"), kRight = KeyIdFromName("Right"), kUp = KeyIdFromName("Up"),
+                     kDown = KeyIdFromName("Down"), kHome = KeyIdFromName("Home"), kEnd = KeyIdFromName("End"),
+                     kReturn = KeyIdFromName("Return"), kEnter = KeyIdFromName("Keypad Enter"),
+                     kEscape = KeyIdFromName("Escape");
+    TextEntry& e = b.entry;
+    bool refused = false;
+    if (keyId == kReturn || keyId == kEnter) KeepEntry(b);
+    else if (keyId == kEscape) DropEntry(b);
+    else if (keyId == kBackspace) EraseBeforeCaret(e);
+    else if (keyId == kDelete) EraseAtCaret(e);
+    else if (keyId == kLeft) MoveCaret(e, -1);
+    else if (keyId == kRight) MoveCaret(e, 1);
+    else if (keyId == kHome) MoveCaretToStart(e);
+    else if (keyId == kEnd) MoveCaretToEnd(e);
+    else if (keyId == kUp || keyId == kDown) refused = !StepLetter(e, keyId == kUp ? 1 : -1);
+    if (refused) PlaySystemSound(systemSounds.cancel);
+}
+
+// The joypad's Up, Down, Left and Right while typing: the direction held, or -1.
+int PadDirection(uint32_t pad) {
+    for (int button : {kButtonUp, kButtonDown, kButtonLeft, kButtonRight})
+        if (IsPadBitSet(pad, joypadBits[button])) return button;
+    return -1;
+}
+
+void EditByPad(Browsing& b, int button) {
+    static const int kKeyFor[kButtonCount] = {KeyIdFromName("Down"), KeyIdFromName("Left"), KeyIdFromName("Right"),
+                                              KeyIdFromName("Up"), 0, 0};
+    EditByKey(b, kKeyFor[button]);
+}
+
+// One frame of typing. The keyboard types (its Shot and Second keys are
+// letters then); the joypad steps letters, Shot keeps and Second gives up.
+void StepEditing(Browsing& b) {
+    for (const TypedInput& typed : TakeTypedInput()) {
+        if (!b.editing) break;
+        if (typed.keyId != 0) EditByKey(b, typed.keyId);
+        else if (!TypeText(b.entry, typed.text)) PlaySystemSound(systemSounds.cancel);
+    }
+    if (!b.editing) return;
+    const uint32_t pad = JoypadState(1);
+    const uint32_t fresh = pad & ~b.padBefore;
+    b.padBefore = pad;
+    if (IsPadBitSet(fresh, joypadBits[kButtonShot])) {
+        KeepEntry(b);
+        return;
+    }
+    if (IsPadBitSet(fresh, joypadBits[kButtonSecond])) {
+        DropEntry(b);
+        return;
+    }
+    const int direction = PadDirection(pad);
+    if (direction != b.heldDirection) {
+        b.heldDirection = direction;
+        b.heldFrames = 0;
+        if (direction >= 0) EditByPad(b, direction);
+    } else if (direction >= 0 && ++b.heldFrames >= kRepeatDelay && (b.heldFrames - kRepeatDelay) % kRepeatEvery == 0) {
+        EditByPad(b, direction);
+    }
+}
+
+// One frame of the leaderboard list; Second goes back to the main list.
+void StepBoardList(Browsing& b) {
+    if (b.editing) {
+        StepEditing(b);
+        return;
+    }
+    MoveCursor(b.field, kFieldCount);
+    if (IsButtonNewlyPressed(kButtonShot)) {
+        PlaySystemSound(systemSounds.ok);
+        StartEditing(b);
+    } else if (IsButtonNewlyPressed(kButtonSecond)) {
+        PlaySystemSound(systemSounds.cancel);
+        b.board = false;
+    }
+}
+
 // One frame of input; true when the player leaves the screen.
 bool Step(Browsing& b) {
     // The pause key that answered (or cancelled) stays out of the pause menu until let go.
-    if (!b.waiting && pauseKeyTaken && !IsKeyDown(kKeyEscape)) pauseKeyTaken = 0;
+    if (!b.waiting && !b.editing && pauseKeyTaken && !IsKeyDown(kKeyEscape)) pauseKeyTaken = 0;
     if (b.settling) {
+        if (b.editing) {
+            TakeTypedInput();  // what the keys still held type is no answer
+            b.padBefore = JoypadState(1);
+        }
         if (AnyButtonDown()) return false;
         b.settling = false;
     }
     if (b.keyboard) {
         StepKeyboardList(b);
+        return false;
+    }
+    if (b.board) {
+        StepBoardList(b);
         return false;
     }
     return StepMainList(b);
@@ -305,7 +479,7 @@ bool Step(Browsing& b) {
 // ---------------------------------------------------------------- drawing
 
 void DrawRowLight(int y) {
-    DrawColourBox(kPanelLeft + 8, y - 15, kPanelRight - 8, y + 15, 90, 150, 255, 48, true);
+    DrawColourBox(kPanelLeft + 8, y - 14, kPanelRight - 8, y + 14, 90, 150, 255, 48, true);
 }
 
 void DrawValueCaption(const OptionsImages& images, int caption, int y) {
@@ -363,6 +537,21 @@ void DrawArrows(const OptionsImages& images, int32_t row, int y) {
     if (right) DrawImageAt(images.arrowRight, kArrowRightX, static_cast<float>(y - 10), 255);
 }
 
+// The leaderboard row: the board's host (or that there is none), and the arrow of a list.
+void DrawBoardSummary(const OptionsImages& images, int y) {
+    constexpr int kCentre = kValueCentre - 12, kWidth = 200;
+    if (!CanStartPrograms()) {
+        DrawTextFit(images, "Desktop version only", kValueCentre, y, kValueWidth, 110);
+        return;
+    }
+    const std::string& url = options.boardUrl;
+    const size_t host = url.find("://");
+    if (url.empty()) DrawTextFit(images, "Not set", kCentre, y, kWidth, 110);
+    else if (options.boardName.empty()) DrawTextFit(images, "No name set", kCentre, y, kWidth, 110);
+    else DrawTextFit(images, host == std::string::npos ? url : url.substr(host + 3), kCentre, y, kWidth, 255);
+    DrawImageAt(images.arrowRight, kArrowRightX, static_cast<float>(y - 10), 255);
+}
+
 void DrawMainList(const OptionsImages& images, const Browsing& b) {
     DrawImageAt(images.headings[0], 170, 40, 255);
     DrawRowLight(MainRowY(b.row));
@@ -397,6 +586,9 @@ void DrawMainList(const OptionsImages& images, const Browsing& b) {
             case kRowKeyboard:
                 DrawImageAt(images.arrowRight, kArrowRightX, static_cast<float>(y - 10), 255);  // opens a list
                 break;
+            case kRowBoard:
+                DrawBoardSummary(images, y);
+                break;
             default:
                 break;
         }
@@ -427,10 +619,75 @@ void DrawKeyboardList(const OptionsImages& images, const Browsing& b) {
     }
 }
 
+// The lettering a field's text is set in: the large one while it fits the box.
+const Lettering& FieldLettering(const OptionsImages& images, const std::string& text) {
+    return TextWidth(images.large, text) + 12 <= kBoxTextWidth ? images.large : images.small;
+}
+
+// The text being typed, scrolled so that the caret shows: the caret is a bar
+// before the cell it stands on, which is underlined (an empty cell shows as a
+// gap). Both blink together.
+void DrawEntry(const OptionsImages& images, const TextEntry& e, int top) {
+    const Lettering& lettering = FieldLettering(images, e.text);
+    constexpr int kEmptyCell = 12;
+    const int y = top + 16 - lettering.height / 2;
+    // The first letter shown: as early as lets the caret's cell show.
+    size_t from = 0;
+    while (from < e.caret && TextWidth(lettering, e.text.substr(from, e.caret - from)) + kEmptyCell + 4 > kBoxTextWidth)
+        ++from;
+    const std::string before = e.text.substr(from, e.caret - from);
+    const int caretX = kBoxLeft + kBoxInset + TextWidth(lettering, before) + (before.empty() ? 0 : 2);
+    DrawText(lettering, kBoxLeft + kBoxInset, y, before, 255);
+    const int afterX = caretX + (e.emptyCell ? kEmptyCell : 0);
+    std::string after = e.text.substr(e.caret);
+    while (!after.empty() && afterX + TextWidth(lettering, after) > kBoxRight - kBoxInset) after.pop_back();
+    DrawText(lettering, afterX, y, after, 255);
+    if (frameCounter / 8 % 2 == 1) return;
+    const int cellWidth = e.emptyCell ? kEmptyCell - 2 : std::max(TextWidth(lettering, after.substr(0, 1)), 6);
+    DrawColourBox(caretX - 2, top + 5, caretX, top + 27, 255, 240, 200, 255, true);
+    DrawColourBox(caretX, top + 26, caretX + cellWidth, top + 28, 255, 196, 80, 255, true);
+}
+
+void DrawBoardList(const OptionsImages& images, const Browsing& b) {
+    DrawImageAt(images.headings[2], 170, 40, 255);
+    const int light = FieldRowY(b.field);
+    DrawColourBox(kPanelLeft + 8, light - 15, kPanelRight - 8, light + 53, 90, 150, 255, 48, true);
+    for (int32_t field = 0; field < kFieldCount; ++field) {
+        const int y = FieldRowY(field);
+        const int top = y + 16;  // the box
+        DrawImageAt(images.fields[field], kLabelX, static_cast<float>(y - 15), 255);
+        const bool typing = b.editing && field == b.field;
+        DrawColourBox(kBoxLeft, top, kBoxRight, top + 32, 6, 8, 22, 220, true);
+        DrawColourBox(kBoxLeft, top, kBoxRight, top + 32, 110, 200, 255, typing ? 255 : 110, false);
+        if (typing) {
+            DrawEntry(images, b.entry, top);
+            continue;
+        }
+        const std::string& value = FieldValue(field);
+        const Lettering& lettering = FieldLettering(images, value);
+        const std::string shown = value.empty() ? "Not set" : FitText(lettering, value, kBoxTextWidth);
+        DrawText(value.empty() ? images.small : lettering, kBoxLeft + kBoxInset, top + 16 - lettering.height / 2, shown,
+                 value.empty() ? 110 : 255);
+    }
+    DrawImageAt(images.cursor, kCursorX, static_cast<float>(light - 12), 255);
+    for (int k = 0; k < 2; ++k) DrawImageAt(images.notes[k], 60, static_cast<float>(304 + 24 * k), 255);
+    if (!b.refusal.empty()) {
+        DrawColourBox(kPanelLeft + 8, 358, kPanelRight - 8, 392, 170, 40, 30, 230, true);
+        const std::string shown = FitText(images.small, b.refusal, 500);
+        DrawText(images.small, 320 - TextWidth(images.small, shown) / 2, 363, shown, 255);
+    }
+    if (b.editing) {
+        for (int k = 0; k < 2; ++k) DrawImageAt(images.editHints[k], 10, static_cast<float>(410 + 26 * k), 255);
+    } else {
+        DrawImageAt(images.footers[2], 10, 416, 255);
+    }
+}
+
 // The whole picture; `dark` (0 ... 255) lays black over it for the fades.
 void DrawScreen(const OptionsImages& images, const Browsing& b, int dark) {
     DrawImageAt(images.background, 0, 0, 255);
     if (b.keyboard) DrawKeyboardList(images, b);
+    else if (b.board) DrawBoardList(images, b);
     else DrawMainList(images, b);
     if (dark > 0) DrawColourBox(0, 0, 640, 480, 0, 0, 0, dark, true);
 }
@@ -439,12 +696,15 @@ void RunScreen(const OptionsImages& images) {
     Browsing b;
     if (!PumpFrames(kFadeFrames, [&](int32_t i) { DrawScreen(images, b, 255 - 17 * i); })) return;
     for (;;) {
-        if (FramePump()) return;
+        if (FramePump()) break;
         const bool leave = Step(b);
         DrawScreen(images, b, 0);
-        if (leave) break;
+        if (leave) {
+            PumpFrames(kFadeFrames, [&](int32_t i) { DrawScreen(images, b, 17 * (i + 1)); });
+            break;
+        }
     }
-    PumpFrames(kFadeFrames, [&](int32_t i) { DrawScreen(images, b, 17 * (i + 1)); });
+    if (b.editing) StopTyping();  // the screens unwound while a field was being typed
 }
 
 }  // namespace

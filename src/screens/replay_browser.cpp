@@ -1,4 +1,5 @@
-// replay_browser.cpp -- RunReplayBrowser: the table's rows, each a replay to watch or export.
+// replay_browser.cpp -- RunReplayBrowser: the table's rows, each a replay to watch, export
+// or send to the world leaderboard.
 #include "screens/replay_browser.h"
 
 #include <string>
@@ -7,9 +8,11 @@
 #include "frame/frame_pump.h"
 #include "frame/input.h"
 #include "frame/music.h"
+#include "platform/child_process.h"
 #include "play/game_run.h"
 #include "records/high_scores.h"
 #include "records/replay_log.h"
+#include "screens/board_panel.h"
 #include "screens/export_panel.h"
 #include "screens/game_session.h"
 #include "screens/key_hint.h"
@@ -34,19 +37,27 @@ void RunReplayBrowser() {
     for (int r = 0; r < 5; ++r) scoreText[r] = RowScoreText(highScores.rows[r]);
     menuCursor.index = 0;
     menuCursor.count = 5;
+    // Sending to the leaderboard takes a program beside the game: not in a browser's page.
+    const bool boardKey = CanStartPrograms();
 
     while (!returnToTitle && !replayAbort) {
         if (FramePump()) break;
         DrawImageAt(systemBackground, 0, 0, 255);
-        // While the export panel is open, it has the buttons.
-        const bool panelOpen = IsExportPanelOpen();
+        // While a panel is open, it has the buttons.
+        const bool panelOpen = IsExportPanelOpen() || IsBoardPanelOpen();
         StepExportPanel();
+        StepBoardPanel();
         MenuStepResult step = panelOpen ? kMenuNone : StepMenuCursor();
         if (step == kMenuCancelled) break;
         const HighScoreEntry& row = highScores.rows[menuCursor.index];
-        if (!panelOpen && step == kMenuNone && IsButtonNewlyPressed(kButtonRight) && row.stamp[0] != 0) {
-            PlaySystemSound(systemSounds.ok);
-            OpenExportPanel(row.stamp);
+        if (!panelOpen && step == kMenuNone && row.stamp[0] != 0) {
+            if (IsButtonNewlyPressed(kButtonRight)) {
+                PlaySystemSound(systemSounds.ok);
+                OpenExportPanel(row.stamp);
+            } else if (boardKey && IsButtonNewlyPressed(kButtonLeft)) {
+                PlaySystemSound(systemSounds.ok);
+                OpenBoardPanel(row.stamp);
+            }
         }
         // A row whose replay has gone behaves like an empty row.
         if (step == kMenuAccepted && row.stamp[0] != 0 && LoadRowReplay(row, false)) {
@@ -56,7 +67,9 @@ void RunReplayBrowser() {
         }
         DrawImageAt(title, 132, 50, 255);
         DrawKeyHint(hints, "score.footer", 71, 400, 255);
-        DrawKeyHint(hints, "score.hint", 71, 428, 255);
+        // The keys' lines together, then the hint for watching.
+        if (boardKey) DrawKeyHint(hints, "score.board", 71, 424, 255);
+        DrawKeyHint(hints, "score.hint", 71, boardKey ? 450 : 428, 255);
         DrawImageAt(cursorMark, 160, static_cast<float>(140 + 35 * menuCursor.index), 255);
         for (int r = 0; r < 5; ++r) {
             DrawImageAt(rankLabel[r], 180, static_cast<float>(140 + 35 * r), 255);
@@ -65,8 +78,10 @@ void RunReplayBrowser() {
         // The chosen row's start, as a date is read: 16 cells centred on the screen.
         DrawScoreText(digits, StampDateText(highScores.rows[menuCursor.index].stamp), 162, 350);
         DrawExportPanel();
+        DrawBoardPanel();
     }
     CloseExportPanel();
+    CloseBoardPanel();
     ReleaseKeyHints(hints);
     ReleaseImages(owned);
 }

@@ -2,6 +2,7 @@
 // sends the replay, then reads its run every half second until the board has
 // played it or the wait is over.
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "build_settings.h"
+#include "platform/child_process.h"
 #include "submit/board_client.h"
 
 using nlohmann::json;
@@ -27,6 +29,10 @@ const char* const kUsage =
     "\n"
     "  --name NAME       your name on the board: 1 to 16 letters, digits, spaces or punctuation\n"
     "  --wait SECONDS    how long to wait for the verdict (default 120; 0: do not wait)\n"
+    "  --progress-fd FD  also write one plain line per step on descriptor FD, for front\n"
+    "                    ends (the replay browser): \"sent ID\", then \"verified ID SCORE STAGE\n"
+    "                    FRAMES ENDING\", \"rejected ID REASON\", \"pending ID\" (the wait ended\n"
+    "                    first) or \"error MESSAGE\"\n"
     "  --help            show this text\n"
     "  --version         print the name and version, then quit\n"
     "\n"
@@ -35,9 +41,23 @@ const char* const kUsage =
     "command line.\n";
 
 std::string programName = "zorvatto-submit";
+int channelFd = -1;  // --progress-fd: the front end's lines
 
-[[noreturn]] void Stop(int status, const std::string& message) {
+// One line on the front end's channel; a front end that has gone is not asked again.
+void Tell(const std::string& line) {
+    if (channelFd < 0) return;
+    std::string text = line;
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    text += '\n';
+    if (!WriteToDescriptor(channelFd, text.data(), text.size())) channelFd = -1;
+}
+
+// Ends with one line on stderr and, for a front end, `brief` (else the same line):
+// a front end shows it in a small panel, beside the replay it already names.
+[[noreturn]] void Stop(int status, const std::string& message, const std::string& brief = "") {
     std::fprintf(stderr, "%s: %s\n", programName.c_str(), message.c_str());
+    Tell("error " + (brief.empty() ? message : brief));
     std::exit(status);
 }
 
@@ -52,6 +72,7 @@ std::string ErrorOf(const BoardReply& reply) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);  // a front end that closed its channel ends nothing here
     if (argc > 0 && std::filesystem::path(argv[0]).filename() == "zorvatto") programName = "zorvatto";
     std::string name;
     int waitSeconds = 120;
@@ -76,6 +97,11 @@ int main(int argc, char** argv) {
             if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
                 Stop(2, "--wait wants seconds, not '" + text + "' (try --help)");
             waitSeconds = std::atoi(text.c_str());
+        } else if (argument == "--progress-fd" && i + 1 < argc) {
+            const std::string text = argv[++i];
+            if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+                Stop(2, "--progress-fd wants a descriptor number, not '" + text + "' (try --help)");
+            channelFd = std::atoi(text.c_str());
         } else {
             Stop(2, "unknown option or missing value '" + argument + "' (try --help)");
         }
@@ -95,7 +121,8 @@ int main(int argc, char** argv) {
     StartBoardClient();
     const BoardReply sent = SendReplay(board, replay, name, kGameVersion);
     if (!sent.reached) Stop(1, "cannot reach " + board + ": " + sent.error);
-    if (sent.status != 200 && sent.status != 202) Stop(1, board + " refused " + replayPath + ": " + ErrorOf(sent));
+    if (sent.status != 200 && sent.status != 202)
+        Stop(1, board + " refused " + replayPath + ": " + ErrorOf(sent), "the board refused it: " + ErrorOf(sent));
     json run = json::parse(sent.body, nullptr, false);
     if (!run.is_object() || !run.contains("id") || !run["id"].is_number_integer())
         Stop(1, board + " gave an answer that is not a leaderboard's");
@@ -103,6 +130,7 @@ int main(int argc, char** argv) {
     const std::string runUrl = board + (board.back() == '/' ? "" : "/") + "api/v1/runs/" + std::to_string(id);
     std::fprintf(stderr, "%s: sent %s to %s as run %lld%s\n", programName.c_str(), replayPath.c_str(), board.c_str(),
                  id, sent.status == 200 ? " (the board had it already)" : "");
+    Tell("sent " + std::to_string(id));
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
     while (run.value("status", "") == "pending" && std::chrono::steady_clock::now() < deadline) {
@@ -116,12 +144,21 @@ int main(int argc, char** argv) {
     StopBoardClient();
     const std::string status = run.value("status", "");
     if (status == "verified") {
+        Tell("verified " + std::to_string(id) + " " + std::to_string(run.value("score", 0LL)) + " " +
+             run.value("stage", "?") + " " + std::to_string(run.value("frames", 0LL)) + " " +
+             run.value("end_words", run.value("end", "")));
         std::printf("run %lld verified: score %lld, stage %s, %s, %lld frames (%s)\n", id,
                     run.value("score", 0LL), run.value("stage", "?").c_str(), run.value("end_words", run.value("end", "")).c_str(),
                     run.value("frames", 0LL), runUrl.c_str());
         return 0;
     }
-    if (status == "rejected") Stop(1, "run " + std::to_string(id) + " rejected: " + run.value("reason", "no reason given"));
+    if (status == "rejected") {
+        const std::string reason = run.value("reason", "no reason given");
+        Tell("rejected " + std::to_string(id) + " " + reason);
+        channelFd = -1;  // the front end has the verdict; no "error" line after it
+        Stop(1, "run " + std::to_string(id) + " rejected: " + reason);
+    }
+    Tell("pending " + std::to_string(id));
     std::printf("run %lld is waiting to be played; see %s\n", id, runUrl.c_str());
     return 0;
 }

@@ -26,6 +26,7 @@ void MakeCreditsSheet(Workshop& shop);      // roll/roll.png
 void MakeReplayIndicators(Workshop& shop);  // replay/replay.png, replay/demo.png, replay/replayhints.png and .txt
 void MakeScoreSheet(Workshop& shop);        // score/score.png, score/scorehints.png and .txt
 void MakeExportPanel(Workshop& shop);       // score/export.png, score/exporthints.png and .txt
+void MakeBoardPanel(Workshop& shop);        // score/board.png, score/boardhints.png and .txt
 void MakeLogoSplash(Workshop& shop);        // circle/circle.png
 void MakeFrameRateGauge(Workshop& shop);    // fps/fps.png
 void MakeSystemBackground(Workshop& shop);  // system/back.jpg

@@ -60,6 +60,7 @@ std::vector<Job> AllJobs() {
         {"replay", MakeReplayIndicators},
         {"score", MakeScoreSheet},
         {"export", MakeExportPanel},
+        {"board", MakeBoardPanel},
         {"circle", MakeLogoSplash},
         {"fps", MakeFrameRateGauge},
         {"system", MakeSystemBackground},

@@ -262,11 +262,12 @@ void MakeScoreSheet(Workshop& shop) {
     HintSheet hints;
     const int types[2] = {AddHintType(shop, hints, HintLook{footer, 26, 13}),
                           AddHintType(shop, hints, HintLook{hint, 26, 13})};
-    const char* names[2] = {"score.footer", "score.hint"};
-    for (int k = 0; k < 2; ++k) {
+    // The leaderboard's line is the footer's, below the hint (only where it can send).
+    const char* names[3] = {"score.footer", "score.hint", "score.board"};
+    for (int k = 0; k < 3; ++k) {
         HintPlan line;
         line.name = names[k];
-        line.type = types[k];
+        line.type = types[k == 1 ? 1 : 0];
         line.caption = Lookup(shop, captions, names[k]);
         line.x = 249;
         line.y = 13;

@@ -67,18 +67,18 @@ Canvas Arrow(float angle) {
 }
 
 void PaintSheet(Workshop& shop) {
-    Canvas sheet = MakeCanvas(640, 864, Colour{0, 0, 0, 0});
-    const char* headings[2] = {"OPTIONS", "KEYBOARD"};
-    for (int k = 0; k < 2; ++k)
-        PlaceCell(shop, sheet, CaptionCell(*shop.fonts, HeadingStyle(40), headings[k], 300, 56), 320 * k, 0,
-                  "heading" + std::to_string(k));
+    Canvas sheet = MakeCanvas(640, 1056, Colour{0, 0, 0, 0});
+    const char* headings[3] = {"OPTIONS", "KEYBOARD", "LEADERBOARD"};
+    for (int k = 0; k < 3; ++k)
+        PlaceCell(shop, sheet, CaptionCell(*shop.fonts, HeadingStyle(40), headings[k], 300, 56), k < 2 ? 320 * k : 0,
+                  k < 2 ? 0 : 866, "heading" + std::to_string(k));
 
-    // The first eight in the left-hand column; FLASHING, added later, below everything.
-    const char* items[9] = {"MUSIC VOLUME", "EFFECTS VOLUME", "DISPLAY", "WINDOW SIZE", "SCALING",
-                            "KEYBOARD",     "RESET TO DEFAULTS", "BACK", "FLASHING"};
-    for (int k = 0; k < 9; ++k)
+    // The first eight in the left-hand column; FLASHING and LEADERBOARD, added later, below everything.
+    const char* items[10] = {"MUSIC VOLUME", "EFFECTS VOLUME",    "DISPLAY", "WINDOW SIZE", "SCALING",
+                             "KEYBOARD",     "RESET TO DEFAULTS", "BACK",    "FLASHING",    "LEADERBOARD"};
+    for (int k = 0; k < 10; ++k)
         PlaceCell(shop, sheet, CaptionCell(*shop.fonts, MenuStyle(21), items[k], 250, 30, Align::Left, 2), 0,
-                  k < 8 ? 60 + 32 * k : 800, "item" + std::to_string(k));
+                  k < 8 ? 60 + 32 * k : 800 + 32 * (k - 8), "item" + std::to_string(k));
 
     // The first four in the right-hand column, the next two below the item names,
     // the flashing values in the right-hand column of the last band.
@@ -110,6 +110,27 @@ void PaintSheet(Workshop& shop) {
     for (int k = 0; k < 2; ++k)
         PlaceCell(shop, sheet, CaptionCell(*shop.fonts, HintStyle(14), footers[k], 620, 24), 0, 744 + 26 * k,
                   "footer" + std::to_string(k));
+
+    // The LEADERBOARD list: its two fields, what they are for, and how text is entered.
+    const char* fields[2] = {"ADDRESS", "NAME"};
+    for (int k = 0; k < 2; ++k)
+        PlaceCell(shop, sheet, CaptionCell(*shop.fonts, MenuStyle(21), fields[k], 250, 30, Align::Left, 2), 320,
+                  866 + 32 * k, "field" + std::to_string(k));
+    PlaceCell(shop, sheet,
+              CaptionCell(*shop.fonts, HintStyle(14), "UP / DOWN choose   ·   SHOT edit   ·   SECOND back", 620, 24), 0,
+              926, "footer2");
+    const char* notes[2] = {"In REPLAYS, LEFT sends the chosen replay to this board under this name.",
+                            "With no address the game uses no network."};
+    const LabelStyle note = FitAll(*shop.fonts, HintStyle(15), std::vector<std::string>(notes, notes + 2), 520);
+    for (int k = 0; k < 2; ++k)
+        PlaceCell(shop, sheet, CaptionCell(*shop.fonts, note, notes[k], 520, 24), 0, 952 + 26 * k,
+                  "note" + std::to_string(k));
+    const char* editHints[2] = {"Type it   ·   ENTER keeps it   ·   ESCAPE keeps the old one   ·   CTRL+V pastes",
+                                "Joypad: UP / DOWN letters   ·   LEFT / RIGHT move   ·   SHOT keeps   ·   SECOND cancels"};
+    const LabelStyle edit = FitAll(*shop.fonts, HintStyle(14), std::vector<std::string>(editHints, editHints + 2), 620);
+    for (int k = 0; k < 2; ++k)
+        PlaceCell(shop, sheet, CaptionCell(*shop.fonts, edit, editHints[k], 620, 24), 0, 1004 + 26 * k,
+                  "edit" + std::to_string(k));
 
     PlaceCell(shop, sheet, Pip(true), 540, 192, "pipOn");
     PlaceCell(shop, sheet, Pip(false), 560, 192, "pipOff");
