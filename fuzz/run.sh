@@ -34,7 +34,7 @@ flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -I"$repo/src"
 archive_sources=("$repo"/src/archive/archive_format.cpp "$repo"/src/archive/archive_compress.cpp
                  "$repo"/src/archive/archive_decompress.cpp "$repo"/src/archive/archive_path.cpp
                  "$repo"/src/archive/archive_image.cpp "$repo"/src/archive/archive_reader.cpp
-                 "$repo"/src/platform/resource_file.cpp)
+                 "$repo"/src/platform/resource_file.cpp "$repo"/src/platform/web_resources.cpp)
 
 # compile_objects FOLDER EXTRA-FLAGS SOURCE...: each source to FOLDER/NAME.o, one a core at once.
 compile_objects() {

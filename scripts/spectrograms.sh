@@ -2,7 +2,10 @@
 # spectrograms.sh -- pictures of the game's sound: sox draws every music piece
 # the build made, and the whole mix of one recorded game, as time against
 # pitch, left channel above right, so each piece's sections, how busy a fight gets
-# and any gap can be seen without speakers.
+# and any gap can be seen without speakers. The browser page's copies of the
+# pieces (data/web, at the page's lower quality) are drawn beside them,
+# NAME-web.png, the same way, up to 22 kHz this time for both, so that what the
+# page's encoding leaves out can be seen.
 # Usage: scripts/spectrograms.sh [BUILD_DIR] [OUT_DIR] [REPLAY]
 #   defaults: build, build/spectrograms, tests/golden/game-over.am
 set -euo pipefail
@@ -21,6 +24,19 @@ for piece in "$RES"/game/bgm*.ogg "$RES"/title/title.ogg "$RES"/roll/roll.ogg "$
   width=$(awk -v s="$seconds" 'BEGIN { w = int(s * 20); print (w < 400 ? 400 : w > 4000 ? 4000 : w) }')
   sox "$piece" -n rate 22050 spectrogram -x "$width" -y 257 -z 90 -t "$name ($seconds s)" -o "$OUT/$name.png"
   echo "$OUT/$name.png"
+done
+# The page's copies against the desktop's, over the whole band.
+for piece in "$BUILD"/data/web/*/*.ogg; do
+  [ -e "$piece" ] || continue
+  name=$(basename "$piece" .ogg)
+  desktop=$(find "$RES" -name "$name.ogg" | head -1)
+  seconds=$(soxi -D "$piece")
+  width=$(awk -v s="$seconds" 'BEGIN { w = int(s * 20); print (w < 400 ? 400 : w > 4000 ? 4000 : w) }')
+  sox "$desktop" -n spectrogram -x "$width" -y 257 -z 100 -t "$name, desktop ($(stat -c %s "$desktop") bytes)" \
+    -o "$OUT/$name-desktop.png"
+  sox "$piece" -n spectrogram -x "$width" -y 257 -z 100 -t "$name, page ($(stat -c %s "$piece") bytes)" \
+    -o "$OUT/$name-web.png"
+  echo "$OUT/$name-web.png"
 done
 # The exact mix of a whole recorded game, as a player heard it.
 "$BUILD/zorvatto" --export-video "$REPLAY" "$OUT/mix.wav" --quiet

@@ -12,7 +12,11 @@
 # Environment: ZORVATTO_WEB_OUT (default build-web), ZORVATTO_WEB_CACHE
 # (default ~/.cache/zorvatto-web).
 # Writes: zorvatto.html, page.js, zorvatto.js, zorvatto.wasm, zorvatto.data
-# (the resource archives) and zorvatto-node.js/.wasm (the same game for node).
+# (what the logo and the title need), zorvatto-*.pack (the rest, fetched by
+# the page in the background; the music at the page's own quality, from the
+# desktop build's data/web), zorvatto-sw.js, zorvatto.webmanifest and its
+# icons, compressed copies (.br, .gz), and zorvatto-node.js/.wasm (the same
+# game for node).
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")/.." && pwd)
 DESKTOP=$(cd "${1:-$HERE/build}" && pwd)
@@ -25,6 +29,7 @@ die() { echo "web: $*" >&2; exit 1; }
 
 command -v emcc >/dev/null || die "emcc is missing: install Debian's emscripten (scripts/setup.sh does)"
 [ -f "$DESKTOP/data/res/game.am" ] || die "no resource archives in $DESKTOP/data/res: build the desktop version first"
+[ -d "$DESKTOP/data/web" ] || die "no music for the page in $DESKTOP/data/web: build the desktop version again (cmake --build)"
 # Debian's emcc finds its acorn module through NODE_PATH with a Node.js that is not Debian's.
 if [ -z "${NODE_PATH:-}" ] && [ -d /usr/share/nodejs ]; then export NODE_PATH=/usr/share/nodejs; fi
 # The system's own Python starts emcc fastest (a configure step runs it hundreds of times).
@@ -99,8 +104,9 @@ fi
 
 say "building the game into $OUT"
 emcmake cmake -S "$HERE/web" -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVATTO_WEB_DEPS="$PREFIX" \
-  -DZORVATTO_RESOURCES="$DESKTOP/data/res" >"$OUT.configure.log" 2>&1 ||
+  -DZORVATTO_RESOURCES="$DESKTOP/data/res" -DZORVATTO_WEB_MUSIC="$DESKTOP/data/web" \
+  -DZORVATTO_ASSETGEN="$DESKTOP/tools/assetgen/assetgen" >"$OUT.configure.log" 2>&1 ||
   { tail -30 "$OUT.configure.log" >&2; die "configuring failed"; }
 rm -f "$OUT.configure.log"
 cmake --build "$OUT" -j "$JOBS"
-say "done: serve $OUT (python3 -m http.server -d $OUT) and open zorvatto.html"
+say "done: serve $OUT (python3 tests/web/serve.py $OUT 8000 /dev/null) and open http://localhost:8000/zorvatto.html"

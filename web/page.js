@@ -1,6 +1,8 @@
-// page.js -- the page around the browser build: start on a click, fit the
-// canvas to the window at 4:3, full screen, replays in and out, notices, and
-// the page's own frame figures (window.zorvattoStats()).
+// page.js -- the page around the browser build: the game loaded while the
+// cover shows and started on a click, the rest of its resources fetched in the
+// background, offline play (zorvatto-sw.js), the canvas fitted to the window
+// at 4:3, full screen, replays in and out, notices, and the page's own figures
+// (window.zorvattoStats()).
 'use strict';
 
 var saveFolder = '/home/web_user/.local/share/zorvatto';
@@ -12,21 +14,35 @@ var notice = document.getElementById('notice');
 var replayList = document.getElementById('replays');
 var started = false;
 
-// Frame figures: load to first frame, and the intervals between frames.
-var figures = { firstFrameMs: null, startClickMs: null, frames: [] };
+// Figures: load to first frame, the bytes fetched before it and in all, and
+// the intervals between presented frames.
+var figures = { firstFrameMs: null, startClickMs: null, bytesBeforeFirstFrame: null, packsDoneMs: null,
+                frames: [] };
+// Bytes that came over the network (compressed as sent) for this page so far.
+function bytesFetched() {
+  var entries = performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'));
+  return entries.reduce(function (sum, entry) { return sum + (entry.encodedBodySize || 0); }, 0);
+}
 window.zorvattoStats = function (seconds) {
   var since = performance.now() - (seconds || 60) * 1000;
   var times = figures.frames.filter(function (t) { return t >= since; });
   var within = 0;
+  var longest = 0;
   for (var i = 1; i < times.length; ++i) {
     var gap = times[i] - times[i - 1];
     if (gap >= 31 && gap <= 33) ++within;
+    longest = Math.max(longest, gap);
   }
   return {
     firstFrameMs: figures.firstFrameMs,
     startClickMs: figures.startClickMs,
+    bytesBeforeFirstFrame: figures.bytesBeforeFirstFrame,
+    packsDoneMs: figures.packsDoneMs,
+    bytesInAll: figures.packsDoneMs === null ? null : bytesFetched(),
     intervals: Math.max(0, times.length - 1),
-    shareWithin31to33: times.length > 1 ? within / (times.length - 1) : 0
+    shareWithin31to33: times.length > 1 ? within / (times.length - 1) : 0,
+    longestIntervalMs: longest,
+    offlineReady: offlineReady
   };
 };
 
@@ -135,7 +151,19 @@ var runWanted = (function () {
   return id && /^[0-9]{1,15}$/.test(id) ? id : null;
 })();
 
+// The game's exit unwinds its stack by throwing emscripten's ExitStatus;
+// when the exit comes from within a frame's wait (a promise), it reaches the
+// page as an unhandled rejection, which is no error.
+window.addEventListener('unhandledrejection', function (event) {
+  if (event.reason && event.reason.name === 'ExitStatus') event.preventDefault();
+});
+window.addEventListener('error', function (event) {
+  if (event.error && event.error.name === 'ExitStatus') event.preventDefault();
+});
+
 var storageFailed = false;
+var offlineReady = false;
+var packsNote = '';
 
 var Module = {
   canvas: canvas,
@@ -155,11 +183,30 @@ var Module = {
     var now = performance.now();
     if (figures.firstFrameMs === null) {
       figures.firstFrameMs = now;
+      figures.bytesBeforeFirstFrame = bytesFetched();
       statusLine.textContent = 'Video export: desktop version only.';
       refreshReplays();
+      fetchTheRest();
     }
     figures.frames.push(now);
     if (figures.frames.length > 4000) figures.frames.splice(0, 2000);
+  },
+  onPacksProgress: function (arrived, count, waitingFor) {
+    if (notice.textContent.indexOf('No network') === 0) showNotice('');
+    if (arrived === count) {
+      if (figures.packsDoneMs === null) figures.packsDoneMs = performance.now();
+      packsNote = '';
+    } else {
+      packsNote = waitingFor ? 'Loading ' + (waitingFor.indexOf('music') === 0 ? 'music' : 'the ' + waitingFor) + '…'
+                             : 'Fetching music and pictures: ' + arrived + ' of ' + count + '…';
+    }
+    statusLine.textContent = packsNote || 'Video export: desktop version only.';
+  },
+  onPacksFailing: function () {
+    showNotice('No network: the rest of the game comes when it is back.');
+  },
+  onStalePage: function () {
+    showNotice('A newer version is on the server: reload the page to play it.');
   },
   setFullScreen: function (on) {
     if (on !== Boolean(document.fullscreenElement)) toggleFullScreen();
@@ -173,6 +220,8 @@ var Module = {
                                                                   : 'Thanks for playing: click to start again');
   }
 };
+
+var gameReady = new Promise(function (resolve) { Module.onRuntimeInitialized = resolve; });
 
 var watched = watchedReplay();
 if (watched) {
@@ -190,25 +239,107 @@ if (watched) {
   Module.arguments = Module.arguments.concat(['--replay', '/watch/run-' + runWanted + '.am']);
 }
 
+// The game is loaded while the cover shows, and started by the click.
 function loadGame() {
   var script = document.createElement('script');
   script.src = 'zorvatto.js';
   script.onerror = function () { statusLine.textContent = 'zorvatto.js could not be loaded.'; };
   document.body.appendChild(script);
-  Module.onRuntimeInitialized = function () { Module.callMain(Module.arguments); };
 }
 
-// The run's replay first, then the game, which plays it alone.
-function loadRunThenGame() {
-  fetch(new URL('../api/v1/runs/' + runWanted + '/replay', location.href)).then(function (reply) {
+// The run's replay from the board, written where the game will play it from.
+function fetchRun() {
+  return fetch(new URL('../api/v1/runs/' + runWanted + '/replay', location.href)).then(function (reply) {
     if (!reply.ok) throw new Error('the board has no replay for run ' + runWanted);
     return reply.arrayBuffer();
   }).then(function (buffer) {
-    Module.preRun.push(function () {
+    return gameReady.then(function () {
       FS.mkdirTree('/watch');
       FS.writeFile('/watch/run-' + runWanted + '.am', new Uint8Array(buffer));
     });
-    loadGame();
+  });
+}
+
+// After the first frame: the offline cache set up (not sooner, so that it
+// takes no bandwidth from the start) and the rest of the resources, through
+// that cache once it is in place (so each is fetched once), or straight away
+// without one.
+function fetchTheRest() {
+  setUpOffline();
+  var settled = offlineSetUp && navigator.serviceWorker.controller === null
+    ? Promise.race([offlineSetUp, new Promise(function (resolve) { setTimeout(resolve, 3000); })])
+    : Promise.resolve();
+  settled.then(function () { Module.fetchResourcePacks(); });
+}
+
+// Offline play: the service worker keeps this build's files. A newer build
+// installs beside it; the notice lets the player switch to it.
+var offlineSetUp = null;
+function setUpOffline() {
+  if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
+  offlineSetUp = navigator.serviceWorker.register('zorvatto-sw.js').then(function (registration) {
+    var offerNewer = function (worker) {
+      showNotice('A new version is ready: click here to play it.');
+      notice.onclick = function () { worker.postMessage('take over'); };
+    };
+    // A newer build found by this visit's navigation may be installing already, or installed.
+    var follow = function (worker) {
+      if (!worker) return;
+      if (worker.state === 'installed' && navigator.serviceWorker.controller) offerNewer(worker);
+      worker.addEventListener('statechange', function () {
+        if (worker.state === 'installed' && navigator.serviceWorker.controller) offerNewer(worker);
+      });
+    };
+    follow(registration.waiting);
+    follow(registration.installing);
+    registration.addEventListener('updatefound', function () { follow(registration.installing); });
+    // A newer build on the server, if any, is looked for at every visit.
+    if (navigator.serviceWorker.controller) registration.update().catch(function () {});
+    return navigator.serviceWorker.ready;
+  }).then(function () {
+    offlineReady = true;
+    // The page is in the worker's hands once it has claimed it.
+    if (!navigator.serviceWorker.controller) {
+      return new Promise(function (resolve) {
+        navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true });
+        setTimeout(resolve, 2000);
+      });
+    }
+  }).catch(function (error) {
+    console.warn('zorvatto: no offline play: ' + error);
+  });
+  var reloading = false;
+  navigator.serviceWorker.addEventListener('controllerchange', function () {
+    if (offlineReady && !reloading && navigator.serviceWorker.controller && notice.onclick) {
+      reloading = true;
+      location.reload();
+    }
+  });
+}
+
+// Made while the cover shows (it takes a while), held back by the browser
+// until the click, which starts it: browsers start sound only from a player's action.
+function makeAudioContext() {
+  if (typeof AudioContext === 'undefined') return;
+  try {
+    Module.audioContext = new AudioContext({ sampleRate: 44100, latencyHint: 'interactive' });
+  } catch (e) {
+    try {
+      Module.audioContext = new AudioContext();
+    } catch (e2) {}
+  }
+}
+
+function start() {
+  if (started) return;
+  started = true;
+  if (Module.audioContext && Module.audioContext.state === 'suspended') Module.audioContext.resume();
+  figures.startClickMs = performance.now();
+  cover.style.display = 'none';
+  statusLine.textContent = 'Loading…';
+  canvas.focus();
+  Promise.all([gameReady, runWanted ? fetchRun() : null]).then(function () {
+    Module.callMain(Module.arguments);
   }).catch(function (error) {
     statusLine.textContent = '';
     showNotice('Cannot watch run ' + runWanted + ': ' + error.message + '.');
@@ -217,17 +348,8 @@ function loadRunThenGame() {
     document.getElementById('start-text').textContent = 'Click to play';
   });
 }
-
-function start() {
-  if (started) return;
-  started = true;
-  figures.startClickMs = performance.now();
-  cover.style.display = 'none';
-  statusLine.textContent = 'Loading…';
-  canvas.focus();
-  if (runWanted) loadRunThenGame();
-  else loadGame();
-}
+loadGame();
+makeAudioContext();
 cover.addEventListener('click', start);
 if (new URLSearchParams(location.search).has('autostart')) start();
 

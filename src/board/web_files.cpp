@@ -21,6 +21,19 @@ const struct {
     {"zorvatto.js", "text/javascript"},
     {"zorvatto.wasm", "application/wasm"},
     {"zorvatto.data", "application/octet-stream"},
+    {"zorvatto-sw.js", "text/javascript"},
+    {"zorvatto.webmanifest", "application/manifest+json"},
+    {"zorvatto-192.png", "image/png"},
+    {"zorvatto-512.png", "image/png"},
+    {"zorvatto-screens.pack", "application/octet-stream"},
+    {"zorvatto-game.pack", "application/octet-stream"},
+    {"zorvatto-music-title.pack", "application/octet-stream"},
+    {"zorvatto-music-stage.pack", "application/octet-stream"},
+    {"zorvatto-music-spd.pack", "application/octet-stream"},
+    {"zorvatto-music-stagei.pack", "application/octet-stream"},
+    {"zorvatto-music-boss.pack", "application/octet-stream"},
+    {"zorvatto-music-roll.pack", "application/octet-stream"},
+    {"zorvatto-music-bonus.pack", "application/octet-stream"},
 };
 
 }  // namespace

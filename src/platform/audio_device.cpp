@@ -1,7 +1,14 @@
 // audio_device.cpp -- the SDL audio device that pulls the mix, and the clock that drives silent mode.
+// In a browser page the mix goes out through the page's AudioWorklet
+// (web/audio_out.js) instead of SDL's deprecated ScriptProcessorNode.
 #include <SDL.h>
 
 #include <cstdio>
+#include <vector>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "platform/mixer.h"
 #include "platform/quiet_stderr.h"
@@ -35,7 +42,30 @@ void ResetSilentClock() {
     silentLeftover = 0;
 }
 
+#ifdef __EMSCRIPTEN__
+bool pageAudio = false;  // the page's audio output is open and asks for the mix
+std::vector<int16_t> pageMix;
+#endif
+
+bool DeviceOpen() {
+#ifdef __EMSCRIPTEN__
+    if (pageAudio) return true;
+#endif
+    return device != 0;
+}
+
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// The page's audio output asks for the next `frames` stereo frames; it calls
+// this between the game's frames (the game then waits in the page), never during one.
+extern "C" EMSCRIPTEN_KEEPALIVE int16_t* ZorvattoMixAudio(int frames) {
+    if (!pageAudio || frames <= 0) return nullptr;
+    pageMix.resize(static_cast<size_t>(frames) * kOutputChannels);
+    MixFrames(pageMix.data(), frames);
+    return pageMix.data();
+}
+#endif
 
 void LockAudio() {
     if (device) SDL_LockAudioDevice(device);
@@ -46,9 +76,15 @@ void UnlockAudio() {
 }
 
 bool StartAudio(bool wantDevice) {
-    if (device) return true;
+    if (DeviceOpen()) return true;
     ResetSilentClock();
     if (!wantDevice) return false;
+#ifdef __EMSCRIPTEN__
+    pageAudio = EM_ASM_INT({ return Module.openAudioOutput ? Module.openAudioOutput($0, $1) : 0; },
+                           kOutputRate, kOutputChannels) != 0;
+    if (!pageAudio) WarnNoDevice("the page offers no audio output");
+    return pageAudio;
+#endif
     // ALSA and the sound servers print their own complaints when they find no
     // device; the one line of WarnNoDevice says it for them.
     StderrSilence silence = SilenceStderr();
@@ -80,6 +116,12 @@ bool StartAudio(bool wantDevice) {
 }
 
 void StopAudio() {
+#ifdef __EMSCRIPTEN__
+    if (pageAudio) {
+        EM_ASM({ if (Module.closeAudioOutput) Module.closeAudioOutput(); });
+        pageAudio = false;
+    }
+#endif
     if (device) {
         // Closing waits for a callback in progress, so no mix runs after this.
         SDL_CloseAudioDevice(device);
@@ -98,7 +140,7 @@ void MixOffline(int16_t* out, int frames) {
 }
 
 void UpdateSilentAudio(uint32_t nowMs) {
-    if (device || offlineMixing) return;
+    if (DeviceOpen() || offlineMixing) return;
     if (!silentClockSet) {
         silentClockSet = true;
         silentLastMs = nowMs;

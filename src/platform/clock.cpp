@@ -10,6 +10,11 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+// The page's frame clock (web/frame_clock.js): waits until the moment given,
+// on a timer with the display's refreshes as a backstop; a turn for the page.
+EM_ASYNC_JS(void, WaitForFrameSlot, (double until), { await Module.waitForFrameSlot(until); });
+EM_ASYNC_JS(void, YieldToPage, (), { await Module.yieldToPage(); });
 #endif
 
 namespace {
@@ -61,12 +66,8 @@ void SleepMs(uint32_t ms) {
 #ifdef __EMSCRIPTEN__
     // In a browser the wait hands the page back to the browser, which draws,
     // plays sound and delivers input meanwhile; the game's loops go on after
-    // it. Browser timers fire a few milliseconds late, so the last of the wait
-    // is spent here, to end where the desktop's would.
-    const double until = std::floor(emscripten_get_now()) + ms + 1;
-    if (ms > 4) emscripten_sleep(ms - 4);
-    while (emscripten_get_now() < until) {
-    }
+    // it, ending where the desktop's would.
+    WaitForFrameSlot(std::floor(emscripten_get_now()) + ms + 1);
     return;
 #endif
     // Like a one-millisecond system timer: at least `ms`, ending on the next
@@ -79,7 +80,7 @@ void SleepMs(uint32_t ms) {
 
 void YieldToHost() {
 #ifdef __EMSCRIPTEN__
-    if (!virtualClock) emscripten_sleep(0);
+    if (!virtualClock) YieldToPage();
 #endif
 }
 

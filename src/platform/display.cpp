@@ -253,6 +253,21 @@ bool DrawWithRenderer() {
 
 bool framePrepared = false;
 
+#ifdef __EMSCRIPTEN__
+// The page's picture: the back buffer as the canvas takes it (bytes R, G, B,
+// A), made before the frame's wait, so that showing it at the frame's time is
+// a single copy into the canvas (SDL's own path converts it pixel by pixel in
+// JavaScript then, which made the frames' times uneven).
+std::vector<uint32_t> pagePixels(kScreenWidth * kScreenHeight, 0xff000000u);
+
+void PreparePagePicture() {
+    for (size_t i = 0; i < pagePixels.size(); ++i) {
+        const uint32_t p = backPixels[i];  // 0xXXRRGGBB
+        pagePixels[i] = 0xff000000u | (p & 0x0000ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16);
+    }
+}
+#endif
+
 }  // namespace
 
 bool OpenDisplay(const DisplaySettings& settings, std::string& error) {
@@ -365,6 +380,11 @@ Canvas& BackBuffer() { return backBuffer; }
 void PrepareFrame() {
     framePrepared = false;
     if (headless) return;
+#ifdef __EMSCRIPTEN__
+    PreparePagePicture();
+    framePrepared = true;
+    return;
+#endif
     if (drawsIntoWindow) {
         framePrepared = ScaleIntoWindow();
         return;
@@ -378,11 +398,16 @@ void PresentFrame() {
     if (!framePrepared) PrepareFrame();
     if (!framePrepared) return;
     framePrepared = false;
+#ifdef __EMSCRIPTEN__
+    EM_ASM({
+        var pixels = new Uint8ClampedArray(HEAPU8.buffer, $0, $1 * $2 * 4);
+        Module.canvas.getContext('2d').putImageData(new ImageData(pixels, $1, $2), 0, 0);
+        if (Module.onFramePresented) Module.onFramePresented();
+    }, pagePixels.data(), kScreenWidth, kScreenHeight);
+    return;
+#endif
     if (drawsIntoWindow) SDL_UpdateWindowSurface(window);
     else SDL_RenderPresent(renderer);
-#ifdef __EMSCRIPTEN__
-    EM_ASM({ if (Module.onFramePresented) Module.onFramePresented(); });
-#endif
 }
 
 bool PumpWindowMessages() {

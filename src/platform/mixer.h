@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // vorbisfile.h otherwise defines unused static callback tables in every file.
@@ -63,6 +64,11 @@ struct Sound {
     float gain = 1.0f;
     SoundKind kind = SoundKind::Effect;
     std::vector<Play> plays;  // sized once at load, never resized
+    // A piece still on its way to a browser page: silent until it arrives,
+    // then started if a play was asked for meanwhile (and not stopped).
+    std::string awaitedPath;
+    bool playWhenArrived = false;
+    bool loopWhenArrived = false;
 };
 
 // The audio device lock (a no-op while no device is open). Defined in audio_device.cpp.

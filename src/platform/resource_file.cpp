@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "archive/archive_reader.h"
+#include "platform/web_resources.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ void SetArchiveKey(const char* keyString) { ConfigureArchiveKey(keyString); }
 
 ResourceHandle OpenResource(const char* path) {
     if (!path) return 0;
+    AwaitResource(path);
     int free = 0;
     while (free < kMaxResourceHandles && slots[free].kind != HandleKind::Free) ++free;
     if (free == kMaxResourceHandles) {

@@ -8,6 +8,7 @@
 
 #include "platform/mixer.h"
 #include "platform/resource_file.h"
+#include "platform/web_resources.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ SoundLoadMode loadMode = SoundLoadMode::Decode;
 uint64_t playSerial = 0;
 bool effectThinning = false;
 uint64_t serialAtFrameMark = 0;  // plays started after it began in the current shown frame
+std::vector<Sound*> awaitedSounds;  // streamed pieces a browser page is still fetching
 
 // Reads the rate, channels and length of an opened file. Every link of a
 // chained file must agree, since one play has one rate conversion.
@@ -150,10 +152,45 @@ void SetSoundLoadMode(SoundLoadMode mode) {
     loadMode = mode;
 }
 
+namespace {
+
+// Pieces that have arrived are read in, and started when a play was asked for.
+void TakeArrivedSounds() {
+    for (size_t i = 0; i < awaitedSounds.size();) {
+        Sound* sound = awaitedSounds[i];
+        if (ResourceStillComing(sound->awaitedPath.c_str())) {
+            ++i;
+            continue;
+        }
+        awaitedSounds.erase(awaitedSounds.begin() + static_cast<std::ptrdiff_t>(i));
+        std::unique_ptr<Sound> read = ReadSound(sound->awaitedPath.c_str(), sound->mode);
+        sound->awaitedPath.clear();
+        if (!read) continue;
+        LockAudio();
+        sound->sourceRate = read->sourceRate;
+        sound->sourceChannels = read->sourceChannels;
+        sound->sourceFrames = read->sourceFrames;
+        sound->outputFrames = read->outputFrames;
+        sound->compressed = std::move(read->compressed);
+        UnlockAudio();
+        if (sound->playWhenArrived) PlaySound(sound, sound->loopWhenArrived);
+    }
+}
+
+}  // namespace
+
 SoundHandle LoadSound(const char* path, int playBuffers) {
     if (!path) return nullptr;
-    std::unique_ptr<Sound> sound = ReadSound(path, loadMode);
-    if (!sound) return nullptr;
+    std::unique_ptr<Sound> sound;
+    if (loadMode == SoundLoadMode::Stream && ResourceStillComing(path)) {
+        sound = std::make_unique<Sound>();
+        sound->mode = loadMode;
+        sound->awaitedPath = path;
+        awaitedSounds.push_back(sound.get());
+    } else {
+        sound = ReadSound(path, loadMode);
+        if (!sound) return nullptr;
+    }
     sound->plays.resize(static_cast<size_t>(std::clamp(playBuffers, 1, kMaxPlayBuffers)));
     LockAudio();
     MixerSounds().push_back(sound.get());
@@ -163,6 +200,11 @@ SoundHandle LoadSound(const char* path, int playBuffers) {
 
 void PlaySound(SoundHandle sound, bool looped) {
     if (!sound) return;
+    if (!sound->awaitedPath.empty()) {
+        sound->playWhenArrived = true;
+        sound->loopWhenArrived = looped;
+        return;
+    }
     LockAudio();
     if (effectThinning && sound->kind == SoundKind::Effect) {
         for (const Play& play : sound->plays) {
@@ -199,10 +241,14 @@ void PlaySound(SoundHandle sound, bool looped) {
 
 void SetEffectThinning(bool on) { effectThinning = on; }
 
-void NoteSoundFrame() { serialAtFrameMark = playSerial; }
+void NoteSoundFrame() {
+    serialAtFrameMark = playSerial;
+    if (!awaitedSounds.empty()) TakeArrivedSounds();
+}
 
 void StopSound(SoundHandle sound) {
     if (!sound) return;
+    sound->playWhenArrived = false;
     LockAudio();
     for (Play& play : sound->plays) play.active = false;
     UnlockAudio();
@@ -231,6 +277,7 @@ int GetSoundVolume(SoundHandle sound) {
 
 void ReleaseSound(SoundHandle sound) {
     if (!sound) return;
+    awaitedSounds.erase(std::remove(awaitedSounds.begin(), awaitedSounds.end(), sound), awaitedSounds.end());
     LockAudio();
     std::vector<Sound*>& all = MixerSounds();
     all.erase(std::remove(all.begin(), all.end(), sound), all.end());

@@ -9,8 +9,21 @@
 #      pressed on the page reaches the game.
 #   3. A replay file watched on the page (held at four times the speed) ends
 #      with the desktop's closing line. Saves outlive a reload; with the browser's storage refused the page
-#      says so and the game plays on; no script errors. The page's figures
-#      are printed: the download's size (gzip), load to first frame, pacing.
+#      says so and the game plays on; no script errors. The browser may
+#      install the page; with the server stopped, the page starts again from
+#      its offline cache, gets all its resources and keeps a save; a later
+#      build on the server is offered and, once taken, runs whole with only
+#      its own cache left.
+#      The page's figures are printed and held to their goals: the share of
+#      frames presented 31-33 ms apart (95%) and the longest interval (50 ms)
+#      once all the resources have come (those over the start are printed too),
+#      the first frame after the click (1 s), the bytes before it (3 MB) and
+#      the whole download (8 MB), as sent by a server that sends the build's
+#      compressed copies (serve.py). The byte goals always hold; the timing
+#      goals only fail the test on a quiet machine (less than a quarter of
+#      the processors' time in use over 3 s, both before the page is opened
+#      and after the browser has closed): otherwise they print "goal missed on
+#      a loaded machine".
 #   4. A leaderboard (zorvatto-board, when built) serves the page: its Watch
 #      link plays a verified run's replay to the desktop's closing line.
 # Usage: web_build.sh DESKTOP_BUILD WEB_BUILD
@@ -44,25 +57,47 @@ if [ ! -d "$HERE/node_modules/playwright-core" ]; then
   (cd "$HERE" && npm ci --no-audit --no-fund >/dev/null 2>&1) || { fail "npm ci (playwright-core) failed"; finish; exit; }
 fi
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$WEB" >"$WORK/server.log" 2>&1 &
+python3 "$HERE/serve.py" "$WEB" "$port" "$WORK/sent.log" >"$WORK/server.log" 2>&1 &
 SERVER=$!
 python3 - "$port" <<'PY'
 import sys, time, urllib.request
-for _ in range(100):
+for _ in range(600):
     try:
         urllib.request.urlopen(f"http://127.0.0.1:{sys.argv[1]}/zorvatto.html", timeout=1)
         break
     except OSError:
         time.sleep(0.1)
 PY
+: >"$WORK/sent.log"
+# The share of the processors' time in use over 3 s, from /proc/stat.
+cpu_busy() {
+  python3 - <<'PY'
+import time
+def sample():
+    fields = [int(v) for v in open("/proc/stat").readline().split()[1:]]
+    return sum(fields), fields[3] + fields[4]
+total, idle = sample()
+time.sleep(3)
+total2, idle2 = sample()
+print(f"{1 - (idle2 - idle) / max(1, total2 - total):.2f}")
+PY
+}
+# A later build: the same files, a page that says it is the later one, its own version.
+mkdir -p "$WORK/next"
+cp "$WEB"/zorvatto.* "$WEB"/zorvatto-*.p* "$WEB"/page.js "$WEB"/resource_packs_index.js "$WORK/next/"
+echo 'window.zorvattoNextBuild = true;' >>"$WORK/next/page.js"
+rm -f "$WORK/next/page.js.gz" "$WORK/next/page.js.br"
+python3 "$HERE/../../web/finish_page.py" "$WORK/next" "$HERE/../../web/service_worker.js" --no-compress
+busy_before=$(cpu_busy)
 mkdir -p "$WORK/page"
 WATCHED="$HERE/../golden/paused-game-over.am"
 if ! node "$HERE/look_at_page.js" "http://127.0.0.1:$port/zorvatto.html" "$WORK/page" 7 "${WEB_PACING_SECONDS:-0}" \
-  "$WATCHED" >"$WORK/look.log" 2>&1; then
+  "$WATCHED" "$SERVER" "$WORK/sent.log" "$WORK/next" >"$WORK/look.log" 2>&1; then
   fail "the page could not be looked at: $(tail -c 400 "$WORK/look.log")"
   finish
   exit
 fi
+busy_after=$(cpu_busy)
 [ -n "${WEB_KEEP:-}" ] && mkdir -p "$WEB_KEEP" && cp "$WORK/page"/* "$WEB_KEEP/"
 
 read -r shown width height <"$WORK/page/canvas.frame"
@@ -118,6 +153,20 @@ check "with storage refused no script errors ($(field blockedProblems))" test "$
 expected=$(head -1 "$HERE/../golden/paused-game-over.result")
 check "a replay file watched on the page ends as on the desktop ($(field watched))" test "$(field watched)" = "$expected"
 check "after the replay the page offers to play ($(field watchedCover))" grep -q "click to play" <<<"$(field watchedCover)"
+check "the title's music, fetched after the start, plays once it has come (peak $(field musicPeak) of 32768)" \
+  awk -v p="$(field musicPeak)" 'BEGIN { exit !(p > 1000) }'
+check "the page's sound uses no deprecated browser feature ($(field deprecations))" test "$(field deprecations)" = "[]"
+check "the browser may install the page (installability problems: $(field installErrors))" \
+  test "$(field installErrors)" = "[]"
+offline() { python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["offline"].get(sys.argv[2]))' "$WORK/page/stats.json" "$1"; }
+check "with the server stopped the page starts from its offline cache and gets all its resources" \
+  test "$(offline started)" = True
+check "... and keeps a save across a reload ($(offline kept)), with no script errors ($(offline problems))" \
+  bash -c "test '$(offline kept)' = 'kept offline' && test '$(offline problems)' = '[]'"
+next_version=$(grep -o "^const version = '[0-9a-f]*'" "$WORK/next/zorvatto-sw.js" | cut -d"'" -f2)
+check "a later build on the server is offered, and taken whole: its page runs, only its cache is left ($(field nextBuild))" \
+  python3 -c 'import json, sys; n = json.load(open(sys.argv[1]))["nextBuild"]; sys.exit(not (n["running"] and n["caches"] == ["zorvatto-" + sys.argv[2]]))' \
+  "$WORK/page/stats.json" "$next_version"
 
 # 4. A leaderboard's Watch link: zorvatto-board serves this page under /play/,
 #    and the page plays a verified run's replay fetched from the board.
@@ -136,13 +185,36 @@ if [ -x "$DESKTOP/zorvatto-board" ]; then
   check "... from a cover that names the run, with no script errors" \
     bash -c "grep -q '^cover: Click to watch run 1$' '$WORK/watch.log' && grep -q '^problems: 0$' '$WORK/watch.log'"
 fi
-size=$(cat "$WEB"/zorvatto.html "$WEB"/page.js "$WEB"/zorvatto.js "$WEB"/zorvatto.wasm "$WEB"/zorvatto.data | gzip -9 | wc -c)
-echo "  download: $(awk -v s="$size" 'BEGIN { printf "%.1f MB", s / 1e6 }') gzip-compressed (page, script, wasm, resources)"
-python3 - "$WORK/page/stats.json" <<'PY'
+# The figures and their goals.
+quiet=$(awk -v a="$busy_before" -v b="$busy_after" 'BEGIN { print (a < 0.25 && b < 0.25) ? 1 : 0 }')
+load="processors $(awk -v a="$busy_before" 'BEGIN { printf "%.0f", 100 * a }')% busy before the page, $(awk -v b="$busy_after" 'BEGIN { printf "%.0f", 100 * b }')% after"
+echo "  $load: $([ "$quiet" = 1 ] && echo quiet || echo loaded)"
+python3 - "$WORK/page/stats.json" >"$WORK/figures" <<'PY'
 import json, sys
 s = json.load(open(sys.argv[1]))
-first, click = s["firstFrameMs"], s["startClickMs"]
-print(f"  first frame {first:.0f} ms after the page began loading ({first - click:.0f} ms after the click)")
-print(f"  frames within 31-33 ms: {100 * s['shareWithin31to33']:.1f}% of {s['intervals']}")
+click = s["firstFrameMs"] - s["startClickMs"]
+cached = s["cachedVisit"]["firstFrameMs"] - s["cachedVisit"]["startClickMs"]
+steady = s["steady"]
+print(f"timing pacing {100 * steady['shareWithin31to33']:.1f} 95 % of {steady['intervals']} frame intervals within 31-33 ms "
+      f"once everything has come (goal 95%; {100 * s['shareWithin31to33']:.1f}% of {s['intervals']} over the start)")
+print(f"timing longest {steady['longestIntervalMs']:.1f} 50 ms: the longest interval between frames then (goal 50 ms; "
+      f"{s['longestIntervalMs']:.0f} ms over the start)")
+print(f"timing first {click:.0f} 1000 ms from the click to the first frame (goal 1 s); "
+      f"{s['firstFrameMs']:.0f} ms from the start of loading; {cached:.0f} ms on a visit from the offline cache")
+print(f"bytes before {s['bytesBeforeFirstFrame'] / 1e6:.2f} 3 MB fetched before the first frame (goal 3 MB)")
+print(f"bytes total {s['bytesSent'] / 1e6:.2f} 8 MB sent by the server for the first visit, offline cache "
+      f"included (goal 8 MB); everything there {s['packsDoneMs'] - s['startClickMs']:.0f} ms after the click")
 PY
+while read -r kind name value goal text; do
+  held=$(awk -v v="$value" -v g="$goal" -v n="$name" 'BEGIN { print (n == "pacing" ? v >= g : v <= g) ? 1 : 0 }')
+  if [ "$kind" = bytes ]; then
+    check "$value $text" test "$held" = 1
+  elif [ "$held" = 1 ]; then
+    pass "$value $text: goal held"
+  elif [ "$quiet" = 1 ]; then
+    fail "$value $text: goal missed on a quiet machine"
+  else
+    echo "  $value $text: goal missed on a loaded machine ($load)"
+  fi
+done <"$WORK/figures"
 finish

@@ -40,6 +40,7 @@ void MakeMusicPiece(Workshop& shop, const std::string& name);
 // Desktop icons, outside data/res: hicolor/NxN/apps/org.zorvatto.Zorvatto.png under the
 // shop's folder for N = 16, 32, 48, 64, 128, 256.
 void MakeDesktopIcons(Workshop& shop);
+void MakeWebIcons(Workshop& shop);
 
 // The lettering of the replay browser's footer, which the export panel's hints share.
 LabelStyle ScoreFooterStyle();

@@ -295,3 +295,12 @@ void MakeDesktopIcons(Workshop& shop) {
         shop.written.push_back(path);
     }
 }
+
+// The browser page's icons, named for its manifest: the sizes an installable page needs.
+void MakeWebIcons(Workshop& shop) {
+    for (int size : {192, 512}) {
+        std::string path = "zorvatto-" + std::to_string(size) + ".png";
+        if (!WriteIconPng(shop.outDir + "/" + path, PaintIcon(size))) shop.errors.push_back(path + ": cannot write");
+        shop.written.push_back(path);
+    }
+}

@@ -2,6 +2,9 @@
 //
 //   assetgen --out DIR [--content DIR] [--fonts DIR] [--manifest FILE] [--contact-sheet FILE.png] [--only WORD]
 //   assetgen --icons DIR      (the desktop icons only)
+//   assetgen --web-icons DIR  (the browser page's icons only)
+// With --web-out DIR the music is also written, at the browser build's lower
+// quality, under DIR (same paths as under data/res).
 //
 // The work is a fixed list of jobs, shared out over two worker threads; each
 // job is a pure function of the sources, so the files are the same bytes on
@@ -80,10 +83,20 @@ int WriteIcons(const char* dir) {
     return shop.errors.empty() ? 0 : 1;
 }
 
+int WriteWebIcons(const char* dir) {
+    Workshop shop;
+    shop.outDir = dir;
+    MakeWebIcons(shop);
+    for (const std::string& e : shop.errors) std::fprintf(stderr, "assetgen: web icons: %s\n", e.c_str());
+    return shop.errors.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (const char* iconDir = ArgValue(argc, argv, "--icons")) return WriteIcons(iconDir);
+    if (const char* iconDir = ArgValue(argc, argv, "--web-icons")) return WriteWebIcons(iconDir);
+    const char* webOut = ArgValue(argc, argv, "--web-out");
     const char* out = ArgValue(argc, argv, "--out");
     const char* sheetPath = ArgValue(argc, argv, "--contact-sheet");
     const char* only = ArgValue(argc, argv, "--only");
@@ -94,8 +107,9 @@ int main(int argc, char** argv) {
     if (!out) {
         std::fprintf(stderr,
                      "usage: assetgen --out DIR [--content DIR] [--fonts DIR] [--manifest FILE]\n"
-                     "                [--contact-sheet FILE.png] [--only WORD]\n"
-                     "       assetgen --icons DIR\n");
+                     "                [--contact-sheet FILE.png] [--only WORD] [--web-out DIR]\n"
+                     "       assetgen --icons DIR\n"
+                     "       assetgen --web-icons DIR\n");
         return 2;
     }
     auto start = std::chrono::steady_clock::now();
@@ -120,6 +134,7 @@ int main(int argc, char** argv) {
         for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
             Workshop& shop = shops[i];
             shop.outDir = out;
+            if (webOut) shop.webOutDir = webOut;
             shop.contentDir = content;
             shop.manifest = &manifest;
             shop.fonts = fonts;

@@ -23,6 +23,12 @@ constexpr int kRollDistanceSteps = 99;  // the whole 2000-pixel strip passes the
 // The highest true peak allowed; the music's loudness is in content/sound/levels.txt.
 constexpr double kMusicTruePeakDb = -1;
 
+// The browser build's copy, at about a third of the bytes so that the page's
+// whole download stays small: every note of the desktop's spectrogram is there
+// up to the encoder's low-pass at about 15 kHz; at -0.1 it drops to 14 kHz and
+// the holes it leaves between the notes grow.
+constexpr float kWebMusicQuality = -0.05f;
+
 std::string RollTiming(float seconds) {
     int scroll = static_cast<int>((seconds - kRollBlackSeconds) / kFrameSeconds) - kRollHoldFrames - kRollFadeFrames;
     return std::to_string(kRollHoldFrames) + "\r\n" + std::to_string(scroll) + "\r\n" +
@@ -51,6 +57,11 @@ void MakeMusicPiece(Workshop& shop, const std::string& name) {
         return;
     }
     SaveBytes(shop, song.file, bytes);
+    if (!shop.webOutDir.empty() && song.file != "circle/circle.ogg") {
+        std::vector<uint8_t> webBytes = EncodeVorbis(rendered.stereo, 2, kSampleRate, kWebMusicQuality);
+        if (webBytes.empty()) shop.errors.push_back(name + ": the Vorbis encoder refused the web settings");
+        else SaveWebBytes(shop, song.file, webBytes);
+    }
     if (name == "roll") {
         float seconds = static_cast<float>(rendered.stereo.size() / 2) / kSampleRate;
         SaveText(shop, "roll/roll.txt", RollTiming(seconds));

@@ -120,3 +120,11 @@ void SaveBytes(Workshop& shop, const std::string& path, const std::vector<uint8_
     if (!out) shop.errors.push_back(path + ": cannot write");
     shop.written.push_back(path);
 }
+
+void SaveWebBytes(Workshop& shop, const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::string full = shop.webOutDir + "/" + path;
+    MakeFolderFor(full);
+    std::ofstream out(full, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) shop.errors.push_back("web copy of " + path + ": cannot write");
+}

@@ -19,6 +19,7 @@ struct WrittenPicture {
 struct Workshop {
     std::string outDir;      // the data/res folder being written
     std::string contentDir;  // the source content folder
+    std::string webOutDir;   // where the browser build's own copies go (its music); empty: none
     const Manifest* manifest = nullptr;
     FontLibrary* fonts = nullptr;
     std::vector<WrittenPicture> pictures;
@@ -42,3 +43,5 @@ void SaveOpaque(Workshop& shop, const std::string& path, const Canvas& canvas);
 void SaveText(Workshop& shop, const std::string& path, const std::string& text);
 // Writes bytes made elsewhere (the Vorbis encoder).
 void SaveBytes(Workshop& shop, const std::string& path, const std::vector<uint8_t>& bytes);
+// Writes a file for the browser build under webOutDir (not under data/res).
+void SaveWebBytes(Workshop& shop, const std::string& path, const std::vector<uint8_t>& bytes);
