@@ -497,6 +497,22 @@ TEST_F(SoundStop, StopAndReleaseDuringPlay) {
     }
 }
 
+// A browser page's music piece that has not arrived yet: a play asked for
+// meanwhile counts as playing (the staff roll lasts as long as its music), a
+// stop takes it back, and the piece stays silent until it comes.
+TEST_F(SoundStop, PieceStillOnItsWayCountsAsPlayingOnceAskedFor) {
+    Sound awaited;
+    awaited.mode = SoundLoadMode::Stream;
+    awaited.awaitedPath = "data/res/roll/roll.ogg";
+    awaited.plays.resize(1);
+    EXPECT_FALSE(IsSoundPlaying(&awaited)) << "nothing asked for yet";
+    PlaySound(&awaited, false);
+    EXPECT_TRUE(IsSoundPlaying(&awaited));
+    EXPECT_FALSE(awaited.plays[0].active) << "no samples to play before the piece arrives";
+    StopSound(&awaited);
+    EXPECT_FALSE(IsSoundPlaying(&awaited));
+}
+
 TEST_F(SoundStop, NullHandlesAreHarmless) {
     EXPECT_EQ(LoadSound(nullptr, 3), nullptr);
     SoundHandle none = nullptr;

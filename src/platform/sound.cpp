@@ -256,6 +256,9 @@ void StopSound(SoundHandle sound) {
 
 bool IsSoundPlaying(SoundHandle sound) {
     if (!sound) return false;
+    // A piece asked for while still on its way counts as playing: a screen that
+    // lasts as long as its music (the staff roll) waits for it, not ends at once.
+    if (!sound->awaitedPath.empty()) return sound->playWhenArrived;
     LockAudio();
     bool playing = std::any_of(sound->plays.begin(), sound->plays.end(), [](const Play& play) { return play.active; });
     UnlockAudio();
