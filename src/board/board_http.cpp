@@ -183,7 +183,24 @@ void GetWebFile(const httplib::Request& request, httplib::Response& response) {
     const std::string name = request.matches[1].length() ? std::string(request.matches[1]) : "zorvatto.html";
     const WebFile* file = FindWebFile(name);
     if (!file) return SendError(response, 404, "no such page");
-    response.set_content(file->bytes, file->mimeType);
+    // Every visit asks whether a file changed (a new build must be found at
+    // once, the offline cache depends on it); an unchanged one costs a 304.
+    response.set_header("Cache-Control", "no-cache");
+    response.set_header("ETag", file->etag);
+    response.set_header("Vary", "Accept-Encoding");
+    if (request.get_header_value("If-None-Match") == file->etag) {
+        response.status = 304;
+        return;
+    }
+    // cpp-httplib compresses text (the page, its scripts) itself as it sends
+    // it; the rest (the wasm, the game's data) goes as the build compressed it.
+    const std::string type = file->mimeType;
+    if (type.rfind("text/", 0) == 0 || type == "application/javascript" || type == "application/json")
+        return response.set_content(file->bytes, file->mimeType);
+    const char* encoding = "";
+    const std::string& body = WebFileBody(*file, request.get_header_value("Accept-Encoding"), encoding);
+    if (*encoding) response.set_header("Content-Encoding", encoding);
+    response.set_content(body, file->mimeType);
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // web_files.cpp -- the browser build's files, held in memory.
 #include "board/web_files.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
+
+#include "board/submission.h"
 
 namespace fs = std::filesystem;
 
@@ -36,19 +40,47 @@ const struct {
     {"zorvatto-music-bonus.pack", "application/octet-stream"},
 };
 
+// The whole file, false when it cannot be read.
+bool ReadWhole(const fs::path& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+std::string Lowered(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 }  // namespace
 
 bool LoadWebFiles(const std::string& folder, std::string& error) {
     for (const auto& kind : kPageFiles) {
         const fs::path path = fs::path(folder) / kind.name;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
+        WebFile file;
+        if (!ReadWhole(path, file.bytes)) {
             error = path.string() + ": not there (give --web the folder of a browser build, build-web)";
             files.clear();
             return false;
         }
-        WebFile file;
-        file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // A copy left from another build would not match: the copies count only when newer than the file.
+        for (auto [suffix, copy] : {std::pair{".br", &file.brotli}, std::pair{".gz", &file.gzip}}) {
+            fs::path copyPath = path;
+            copyPath += suffix;
+            std::error_code copyFailed, fileFailed;
+            const auto copyTime = fs::last_write_time(copyPath, copyFailed);
+            const auto fileTime = fs::last_write_time(path, fileFailed);
+            const bool fresh = !copyFailed && !fileFailed && copyTime >= fileTime;
+            if (!fresh || !ReadWhole(copyPath, *copy)) copy->clear();
+        }
+        file.etag = "\"" + ReplayDigest(file.bytes).substr(0, 32) + "\"";
         file.mimeType = kind.mimeType;
         files[kind.name] = std::move(file);
     }
@@ -60,4 +92,33 @@ bool HaveWebFiles() { return !files.empty(); }
 const WebFile* FindWebFile(const std::string& name) {
     const auto found = files.find(name);
     return found == files.end() ? nullptr : &found->second;
+}
+
+bool AcceptsEncoding(const std::string& acceptEncoding, const std::string& coding) {
+    std::istringstream items(acceptEncoding);
+    std::string item;
+    while (std::getline(items, item, ',')) {
+        const size_t semicolon = item.find(';');
+        const std::string name = Lowered(Trimmed(item.substr(0, semicolon)));
+        if (name != coding && name != "*") continue;
+        if (semicolon == std::string::npos) return true;
+        // q=0 (or 0.0, 0.000) refuses the coding.
+        const std::string parameter = Lowered(Trimmed(item.substr(semicolon + 1)));
+        if (parameter.rfind("q=", 0) != 0) return true;
+        return parameter.find_first_not_of("0.", 2) != std::string::npos;
+    }
+    return false;
+}
+
+const std::string& WebFileBody(const WebFile& file, const std::string& acceptEncoding, const char*& encoding) {
+    if (!file.brotli.empty() && AcceptsEncoding(acceptEncoding, "br")) {
+        encoding = "br";
+        return file.brotli;
+    }
+    if (!file.gzip.empty() && AcceptsEncoding(acceptEncoding, "gzip")) {
+        encoding = "gzip";
+        return file.gzip;
+    }
+    encoding = "";
+    return file.bytes;
 }

@@ -179,6 +179,21 @@ if [ -x "$DESKTOP/zorvatto-board" ]; then
     "$board/api/v1/runs" >/dev/null
   wait_for 120 bash -c "curl -s '$board/api/v1/runs/1' | grep -q verified"
   check "the board's page links the run to watch" bash -c "curl -s '$board/' | grep -q 'href=\"/play/?run=1\">Watch'"
+  # As a good static server would: the build's brotli copy to a browser that
+  # takes it, the file itself to one that does not, text compressed as sent,
+  # and a 304 for a file the browser holds already.
+  curl -s -D "$WORK/wasm.head" -H 'Accept-Encoding: gzip, deflate, br' -o "$WORK/wasm.br" "$board/play/zorvatto.wasm"
+  check "the board sends the wasm's brotli copy to a browser that takes it" \
+    bash -c "grep -qi '^content-encoding: br' '$WORK/wasm.head' && cmp -s '$WORK/wasm.br' '$WEB/zorvatto.wasm.br'"
+  check "... and the wasm itself to one that does not" \
+    bash -c "curl -s '$board/play/zorvatto.wasm' | cmp -s - '$WEB/zorvatto.wasm'"
+  check "... the game's script compressed, whole once decompressed" \
+    bash -c "curl -s -D - -o /dev/null -H 'Accept-Encoding: br' '$board/play/zorvatto.js' | grep -qi '^content-encoding: br' &&
+             curl -s --compressed '$board/play/zorvatto.js' | cmp -s - '$WEB/zorvatto.js'"
+  etag=$(grep -i '^etag:' "$WORK/wasm.head" | cut -d' ' -f2 | tr -d '\r')
+  check "... an unchanged file costs a 304 (ETag $etag, no-cache)" \
+    bash -c "grep -qi '^cache-control: no-cache' '$WORK/wasm.head' &&
+             test \"\$(curl -s -o /dev/null -w '%{http_code}' -H 'If-None-Match: $etag' '$board/play/zorvatto.wasm')\" = 304"
   node "$HERE/watch_run.js" "$board/play/?run=1" >"$WORK/watch.log" 2>&1
   check "a Watch link plays the run in the page to the desktop's closing line ($(grep closing "$WORK/watch.log"))" \
     grep -q "^closing: $expected\$" "$WORK/watch.log"
