@@ -19,8 +19,19 @@ set(INSTALL_SOURCE ${CMAKE_SOURCE_DIR}/content/install)
 set(INSTALL_WORK ${CMAKE_BINARY_DIR}/install)
 
 # Manual pages compressed as Debian wants them (-n: no name or time stamp, so the bytes never change).
+# The leaderboard's programs go beside the game when they are built: the game
+# runs zorvatto-submit from its own folder, the board plays replays with the
+# game beside it.
+set(INSTALLED_PROGRAMS zorvatto zorvatto-export)
+if(ZORVATTO_SUBMIT)
+  list(APPEND INSTALLED_PROGRAMS zorvatto-submit)
+endif()
+if(ZORVATTO_BOARD)
+  list(APPEND INSTALLED_PROGRAMS zorvatto-board)
+endif()
+
 set(MAN_PAGES "")
-foreach(page zorvatto zorvatto-export)
+foreach(page ${INSTALLED_PROGRAMS})
   add_custom_command(OUTPUT ${INSTALL_WORK}/${page}.6.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${INSTALL_WORK}
     COMMAND gzip -9n -c ${INSTALL_SOURCE}/${page}.6 > ${INSTALL_WORK}/${page}.6.gz
@@ -34,7 +45,7 @@ add_custom_target(install_files ALL DEPENDS ${MAN_PAGES})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/install_layout.cmake.in ${INSTALL_WORK}/install_layout.cmake @ONLY)
 install(SCRIPT ${INSTALL_WORK}/install_layout.cmake)
 
-install(TARGETS zorvatto zorvatto-export RUNTIME DESTINATION "\${ZORVATTO_BINDIR}")
+install(TARGETS ${INSTALLED_PROGRAMS} RUNTIME DESTINATION "\${ZORVATTO_BINDIR}")
 
 # Resources: the archives and the check file; with packing off, the loose folders.
 set(RES_BUILD_DIR ${CMAKE_BINARY_DIR}/data/res)
@@ -72,6 +83,9 @@ foreach(size 16 32 48 64 128 256)
 endforeach()
 install(FILES ${MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(ZORVATTO_BOARD)
+  install(FILES ${CMAKE_SOURCE_DIR}/docs/board-api.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 # Last: what this install wrote, kept per prefix for the uninstall target.
 install(CODE "set(ZORVATTO_INSTALLS \"${CMAKE_BINARY_DIR}/installs\")")

@@ -27,6 +27,14 @@ expected=(games/zorvatto games/zorvatto-export share/games/zorvatto/data/res/orv
   share/applications/$APP.desktop share/metainfo/$APP.metainfo.xml share/man/man6/zorvatto.6.gz
   share/man/man6/zorvatto-export.6.gz share/doc/zorvatto/README.md share/doc/zorvatto/LICENSE)
 for size in 16 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/$APP.png"); done
+# The leaderboard's programs, when built, go beside the game with their manual pages.
+pages=(zorvatto zorvatto-export)
+for program in zorvatto-submit zorvatto-board; do
+  [ -x "$BUILD/$program" ] || continue
+  expected+=("games/$program" "share/man/man6/$program.6.gz")
+  pages+=("$program")
+done
+[ -x "$BUILD/zorvatto-board" ] && expected+=(share/doc/zorvatto/board-api.md)
 missing=""
 for file in "${expected[@]}"; do [ -f "$USR/$file" ] || missing="$missing $file"; done
 check "the tree holds the program, resources, desktop files, icons, manual and licences${missing:+ (missing:$missing)}" \
@@ -37,7 +45,7 @@ check "only archives are installed, not the folders they were packed from" \
 check "the desktop entry names the program as on the system's PATH" grep -qx "Exec=zorvatto" "$USR/share/applications/$APP.desktop"
 check "the desktop entry validates" desktop-file-validate "$USR/share/applications/$APP.desktop"
 check "the metainfo validates" appstreamcli validate --no-net --pedantic "$USR/share/metainfo/$APP.metainfo.xml"
-for page in zorvatto zorvatto-export; do
+for page in "${pages[@]}"; do
   warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -l "$USR/share/man/man6/$page.6.gz" 2>&1 >/dev/null)
   check "the manual page $page.6 has no warnings${warnings:+: $warnings}" test -z "$warnings"
 done
@@ -86,6 +94,22 @@ status=$?
 check "a save folder nobody may write: the game plays with one warning (status $status: $(head -c 200 "$WORK/err"))" \
   test "$status" -eq 0 -a "$(wc -l <"$WORK/err")" -eq 1 -a -n "$(grep "nothing will be saved" "$WORK/err")"
 check "a save folder nobody may write stays empty" test -z "$(ls -A "$WORK/locked")"
+
+# The installed board plays replays with the installed game beside it and the
+# game's own resources; the installed submitter sends one, as the game's replay
+# browser does.
+if [ -x "$USR/games/zorvatto-board" ] && [ -x "$USR/games/zorvatto-submit" ]; then
+  "$USR/games/zorvatto-board" --db "$WORK/board.sqlite" --listen 127.0.0.1:0 2>"$WORK/board.log" &
+  board=$!
+  wait_for 60 grep -q "listening on" "$WORK/board.log"
+  url=$(grep -o "http://[0-9.:]*" "$WORK/board.log" | head -1)
+  timeout 300 "$USR/games/zorvatto-submit" --name installed --wait 240 "$HERE/golden/paused-game-over.am" \
+    "${url:-http://127.0.0.1:1}" >"$WORK/out" 2>"$WORK/err"
+  check "the installed board verifies a replay the installed submitter sends ($(if [ -s "$WORK/out" ]; then cat "$WORK/out"; else cat "$WORK/err" "$WORK/board.log" | tr '\n' ' '; fi))" \
+    grep -q "^run 1 verified: score 914, stage a, game over, 2467 frames" "$WORK/out"
+  kill "$board" 2>/dev/null
+  wait "$board" 2>/dev/null
+fi
 
 snapshot >"$WORK/after"
 check "no file of the installed tree changed" cmp -s "$WORK/before" "$WORK/after"
