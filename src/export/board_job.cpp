@@ -2,12 +2,11 @@
 #include "export/board_job.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <set>
 #include <sstream>
 #include <vector>
 
-#include "paths/game_paths.h"
+#include "export/helper_program.h"
 #include "platform/child_process.h"
 
 namespace {
@@ -15,8 +14,6 @@ namespace {
 constexpr char kSubmitterName[] = "zorvatto-submit";
 // It waits on the network nearly all the time; the game comes first when both want the processor.
 constexpr int kSubmitNiceness = 10;
-// A replay is at most 64 KiB and the board answers in a line: anything longer is no answer of its.
-constexpr size_t kMostText = 65536;
 
 std::set<BoardJob*> liveJobs;  // stopped when the program ends, so no submitter outlives it
 
@@ -41,13 +38,6 @@ struct BoardJob {
 
 namespace {
 
-void ReadInto(int& fd, std::string& text) {
-    if (fd < 0) return;
-    const bool open = ReadPipeNow(fd, text);
-    if (text.size() > kMostText) text.erase(0, text.size() - 4096);
-    if (!open) ClosePipeEnd(fd);
-}
-
 void TakeLines(BoardJob* job) {
     size_t end;
     while ((end = job->channelText.find('\n')) != std::string::npos) {
@@ -56,26 +46,11 @@ void TakeLines(BoardJob* job) {
     }
 }
 
-// The submitter's last line on stderr, without the program's name.
-std::string LastLine(const std::string& text) {
-    std::string trimmed = text;
-    while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == '\r')) trimmed.pop_back();
-    const size_t newline = trimmed.find_last_of('\n');
-    std::string line = trimmed.substr(newline == std::string::npos ? 0 : newline + 1);
-    const std::string prefix = std::string(kSubmitterName) + ": ";
-    if (line.compare(0, prefix.size(), prefix) == 0) line.erase(0, prefix.size());
-    return line;
-}
-
 bool Running(BoardJobState state) { return state == BoardJobState::Sending || state == BoardJobState::Playing; }
 
 }  // namespace
 
-std::string SubmitterPath() {
-    const std::string program = ProgramPath();
-    if (program.empty()) return kSubmitterName;
-    return (std::filesystem::path(program).parent_path() / kSubmitterName).string();
-}
+std::string SubmitterPath() { return HelperBesideGame(kSubmitterName); }
 
 std::string SubmitterMissing(const std::string& path) {
     if (!CanStartPrograms()) return "sending replays is in the desktop version only";
@@ -138,19 +113,19 @@ BoardJob* StartBoardJob(const std::string& replayPath, const std::string& url, c
 
 BoardJobStatus PollBoardJob(BoardJob* job) {
     if (job->child.pid < 0) return job->status;
-    ReadInto(job->child.channelFd, job->channelText);
-    ReadInto(job->child.errorFd, job->errorText);
+    ReadHelperPipe(job->child.channelFd, job->channelText);
+    ReadHelperPipe(job->child.errorFd, job->errorText);
     TakeLines(job);
     if (PollChildProcess(job->child) == ChildEnd::Running) return job->status;
     // Gone: whatever it wrote before it went is still in the pipes.
-    ReadInto(job->child.channelFd, job->channelText);
-    ReadInto(job->child.errorFd, job->errorText);
+    ReadHelperPipe(job->child.channelFd, job->channelText);
+    ReadHelperPipe(job->child.errorFd, job->errorText);
     TakeLines(job);
     CloseChildPipes(job->child);
     liveJobs.erase(job);
     if (Running(job->status.state)) {
         job->status.state = BoardJobState::Failed;
-        job->status.message = LastLine(job->errorText);
+        job->status.message = LastHelperLine(job->errorText, kSubmitterName);
         if (job->status.message.empty()) job->status.message = "the submitter stopped unexpectedly";
     }
     return job->status;

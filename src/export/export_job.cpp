@@ -4,10 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <set>
 
-#include "paths/game_paths.h"
+#include "export/helper_program.h"
 #include "platform/child_process.h"
 
 namespace {
@@ -54,32 +53,9 @@ void TakeProgressLines(ExportJob* job) {
     }
 }
 
-// Reads a pipe; only the last lines of a long story matter.
-void ReadInto(int& fd, std::string& text) {
-    if (fd < 0) return;
-    const bool open = ReadPipeNow(fd, text);
-    if (text.size() > 65536) text.erase(0, text.size() - 4096);
-    if (!open) ClosePipeEnd(fd);
-}
-
-// The export's last line on stderr, without the program's name.
-std::string LastLine(const std::string& text) {
-    std::string trimmed = text;
-    while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == '\r')) trimmed.pop_back();
-    const size_t newline = trimmed.find_last_of('\n');
-    std::string line = trimmed.substr(newline == std::string::npos ? 0 : newline + 1);
-    const std::string prefix = std::string(kExporterName) + ": ";
-    if (line.compare(0, prefix.size(), prefix) == 0) line.erase(0, prefix.size());
-    return line;
-}
-
 }  // namespace
 
-std::string ExporterPath() {
-    const std::string program = ProgramPath();
-    if (program.empty()) return kExporterName;
-    return (std::filesystem::path(program).parent_path() / kExporterName).string();
-}
+std::string ExporterPath() { return HelperBesideGame(kExporterName); }
 
 void HandOverToExporter(const std::vector<std::string>& arguments, std::string& error) {
     const std::string path = ExporterPath();
@@ -115,12 +91,12 @@ ExportJob* StartExportJob(const std::vector<std::string>& arguments, std::string
 
 ExportJobStatus PollExportJob(ExportJob* job) {
     if (job->status.state != ExportJobState::Running) return job->status;
-    ReadInto(job->child.channelFd, job->progressText);
-    ReadInto(job->child.errorFd, job->errorText);
+    ReadHelperPipe(job->child.channelFd, job->progressText);
+    ReadHelperPipe(job->child.errorFd, job->errorText);
     TakeProgressLines(job);
     const ChildEnd end = PollChildProcess(job->child);
     if (end == ChildEnd::Running) return job->status;
-    ReadInto(job->child.errorFd, job->errorText);
+    ReadHelperPipe(job->child.errorFd, job->errorText);
     CloseChildPipes(job->child);
     liveJobs.erase(job);
     if (job->cancelled) {
@@ -130,7 +106,7 @@ ExportJobStatus PollExportJob(ExportJob* job) {
         job->status.frames = job->status.estimate = std::max(job->status.frames, 1u);
     } else {
         job->status.state = ExportJobState::Failed;
-        job->status.message = LastLine(job->errorText);
+        job->status.message = LastHelperLine(job->errorText, kExporterName);
         if (job->status.message.empty()) job->status.message = "the exporter stopped unexpectedly";
     }
     return job->status;
