@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # sanitize.sh -- builds the game and its tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs the unit tests, a headless game and a replay under them.
 #
-#   scripts/sanitize.sh [BUILD_DIR]   (default /tmp/build-rel-asan)
+#   scripts/sanitize.sh [--build-only] [BUILD_DIR]   (default /tmp/build-rel-asan)
 #
+# --build-only builds and stops (the test command builds beside its tests, then runs).
 # Any sanitizer report ends the run with a non-zero status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
+buildOnly=0
+if [ "${1:-}" = --build-only ]; then buildOnly=1; shift; fi
 build="${1:-/tmp/build-rel-asan}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:halt_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
@@ -19,6 +22,7 @@ export SDL_AUDIODRIVER=dummy
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DZORVATTO_SANITIZE=ON \
   -DZORVATTO_BENCHMARKS=OFF -DZORVATTO_BOARD=OFF -DZORVATTO_SUBMIT=OFF
 cmake --build "$build"
+[ "$buildOnly" = 1 ] && exit 0
 
 echo "== unit tests"
 # In two shards side by side, one a core; each stops the run on a report.

@@ -1,65 +1,36 @@
 #!/usr/bin/env bash
-# test.sh -- sets up, builds and runs every test, printing each stage's time.
-set -euo pipefail
+# test.sh -- sets up, builds and runs every test. Every stage runs, even after
+# one has failed (a stage whose input failed to build says so instead); at the
+# end a table gives each stage's time and result, and the status is non-zero
+# if any stage failed.
+set -uo pipefail
 cd "$(dirname "$0")/.."
+source scripts/test_stages.sh
 
-# stage NAME COMMAND...: runs one stage and says how long it took.
-stage() {
-  local name=$1 started=$SECONDS
-  shift
-  echo "== $name"
-  "$@"
-  echo "== $name: $((SECONDS - started)) s (total $((SECONDS - testStart)) s)"
-}
-testStart=$SECONDS
+# One compiler cache for every build of the run (and of later runs): a source
+# compiled with the same flags in another folder of the tree is compiled once.
+if command -v ccache >/dev/null; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+  export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-12G}
+fi
 
-build_game() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build build
-}
-# The golden replays again in an unoptimised build: a game's course must not
-# depend on how the compiler optimised it.
-golden_unoptimised() {
-  cmake -S . -B build-o0 -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g" \
-    -DZORVATTO_TESTS=OFF -DZORVATTO_BENCHMARKS=OFF
-  cmake --build build-o0 --target zorvatto resources assets stages pack_resources
-  bash tests/golden_replays.sh build-o0
-}
-
-# The Debian packages, built once as Debian builds them (from the source
-# release, hardened, their own test the golden replays); ctest checks them.
-# They build beside the unoptimised replays, which play on one core.
-golden_and_packages() {
-  bash scripts/package.sh build/packages &
-  local packages=$!
-  local status=0
-  golden_unoptimised || status=1
-  wait "$packages" || status=1
-  return "$status"
-}
-
-stage "set-up" bash scripts/setup.sh
-stage "build" build_game
-stage "golden replays unoptimised, and the Debian packages" golden_and_packages
-# A short run of every fuzz target over its seed corpus (clang, ASan, UBSan),
-# two at a time, one a core.
-fuzz_targets() {
-  export FUZZ_BUILD="$PWD/build/fuzz"
-  bash fuzz/run.sh build
-  FUZZ_NO_BUILD=1 bash fuzz/run.sh 20 archive_open decompress roundtrip stage_script &
-  local first=$!
-  local status=0
-  FUZZ_NO_BUILD=1 bash fuzz/run.sh 20 protected_file media settings board_upload || status=1
-  wait "$first" || status=1
-  return "$status"
-}
-stage "fuzz targets" fuzz_targets
-stage "ctest" bash -c 'cd build && ctest --output-on-failure -j2 --timeout 900'
-# The browser build from the same sources (its libraries built once into a
-# cache): its node program must replay the golden games exactly, and chromium
-# must show its page.
-stage "browser build" bash scripts/web.sh build
-stage "browser tests" bash tests/web/web_build.sh build build-web
-# The game and its tests again under AddressSanitizer and UndefinedBehaviorSanitizer:
-# the unit tests, a headless game and its replay; any report fails the run.
-stage "sanitizers" bash scripts/sanitize.sh "$PWD/build-asan"
+stage "set-up" - bash scripts/setup.sh
+# ccache arrives with the set-up on a new machine.
+if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=12G
+fi
+stage "build" set-up build_game
+stage "golden replays unoptimised, and the Debian packages" build golden_and_packages
+stage "fuzz targets" set-up fuzz_targets
+# CTest's tests mostly run at the game's real pace and leave the processors
+# half idle: the browser build and the sanitizers' build go on beside them at
+# the lowest priority, in the time the tests leave (a test waits for the game,
+# never for the clock, so it holds however busy the machine is).
+background "browser build" build bash scripts/web.sh build
+background "sanitizers' build" build bash scripts/sanitize.sh --build-only "$PWD/build-asan"
+stage "ctest" build bash -c 'cd build && ctest --output-on-failure -j2 --timeout 900'
+stage "browser build" build finish_background "browser build"
+stage "browser tests" "browser build" bash tests/web/web_build.sh build build-web
+stage "sanitizers" build sanitizers
+summary

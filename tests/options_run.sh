@@ -92,12 +92,12 @@ GAME_PID=$!
 find_game_window
 size() { xdotool getwindowgeometry "$window" 2>/dev/null | sed -n 's/.*Geometry: //p'; }
 setting() { sed -n "s/^$1 = //p" "$ROOT/settings.ini"; }
-# becomes SIZE FULLSCREEN: waits up to 3 s for the window to take SIZE and the file to say FULLSCREEN.
+# becomes SIZE FULLSCREEN: waits (up to two minutes: a busy machine may be
+# slow to draw the window again) for the window to take SIZE and the file to
+# say FULLSCREEN.
+takes() { [ "$(size)" = "$1" ] && [ "$(setting fullscreen)" = "$2" ]; }
 becomes() {
-  for _ in $(seq 30); do
-    [ "$(size)" = "$1" ] && [ "$(setting fullscreen)" = "$2" ] && return 0
-    sleep 0.1
-  done
+  wait_for 120 takes "$1" "$2" && return 0
   echo "  the window is $(size), the file says fullscreen = $(setting fullscreen)"
   return 1
 }

@@ -96,7 +96,7 @@ run_game() {
   env SDL_AUDIODRIVER=dummy "${env[@]}" "$GAME" --root "$root" --input "$WORK/to-options.txt" \
     --capture "$kCaptures" --capture-dir "$WORK/$name" --frames 4000 "$@" >/dev/null 2>"$WORK/$name.err" &
   GAME_PID=$!
-  wait_for 60 game_window
+  wait_for 120 game_window
 }
 game_window() {
   window=$(xdotool search --name '^Zorvatto$' 2>/dev/null | head -1)
@@ -134,10 +134,10 @@ window_run() {
   run_game "$name" "$root" -- "$@"
   check "$name: a window opens" test -n "$window"
   [ -n "$window" ] || { end_game; return; }
-  check "$name: it is ${w}x${h}" wait_for 30 has_size "$w" "$h"
+  check "$name: it is ${w}x${h}" wait_for 120 has_size "$w" "$h"
   check "$name: its frame lies on the ${size} screen" frame_on_screen "$sw" "$sh"
-  check "$name: ... in the middle" wait_for 30 centred "$sw" "$sh"
-  check "$name: the options screen is captured" wait_for 60 captured "$WORK/$name"
+  check "$name: ... in the middle" wait_for 120 centred "$sw" "$sh"
+  check "$name: the options screen is captured" wait_for 120 captured "$WORK/$name"
   if shot "$WORK/$name-window.png" "$window"; then
     check "$name: the window shows the frame at ${scale}x" probe "$name" "$WORK/$name-window.png" sharp 0 0 "$w" "$h" 0
   else
@@ -157,8 +157,8 @@ full_screen_run() {
   run_game "$name" "$root" "$@" --
   check "$name: a window opens" test -n "$window"
   [ -n "$window" ] || { end_game; return; }
-  check "$name: it covers the screen" wait_for 30 has_size "$sw" "$sh"
-  check "$name: the options screen is captured" wait_for 60 captured "$WORK/$name"
+  check "$name: it covers the screen" wait_for 120 has_size "$sw" "$sh"
+  check "$name: the options screen is captured" wait_for 120 captured "$WORK/$name"
   if shot "$WORK/$name-screen.png"; then
     check "$name: sharp, ${pw}x${sh} centred, black bars" \
       probe "$name" "$WORK/$name-screen.png" sharp $(((sw - pw) / 2)) 0 "$pw" "$sh" "$tolerance"
@@ -172,9 +172,9 @@ back_to_window() {
   local size=$1 name=$2 scale=$3 sw=${1%x*} sh=${1#*x}
   xdotool windowactivate --sync "$window" >/dev/null 2>&1
   xdotool key F11
-  check "$name: F11 brings a ${scale}x window" wait_for 30 has_size $((640 * scale)) $((480 * scale))
+  check "$name: F11 brings a ${scale}x window" wait_for 120 has_size $((640 * scale)) $((480 * scale))
   check "$name: ... its frame on the screen" frame_on_screen "$sw" "$sh"
-  check "$name: ... in the middle" wait_for 30 centred "$sw" "$sh"
+  check "$name: ... in the middle" wait_for 120 centred "$sw" "$sh"
   end_game
   check "$name: ... and the choice is saved" grep -qx 'fullscreen = no' "$WORK/root-$size/settings.ini"
 }

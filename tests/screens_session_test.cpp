@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "app/startup.h"
+#include "frame/input.h"
 #include "screens/screen_loop.h"
 
 namespace {
@@ -41,27 +42,82 @@ void Say(const char* format, ...) {
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-void WaitFor(ScreenId screen, const char* step, int seconds = 30) {
-    for (int waited = 0; waited < seconds * 50; ++waited) {
-        if (activeScreen.load() == screen) {
-            Say("%s", step);
-            return;
-        }
-        Pause(20);
+// Every wait below is for something the game does, bounded generously: on a
+// busy machine a frame may take many times its 32 ms.
+constexpr int kWaitSeconds = 120;
+
+template <typename Done>
+void WaitUntil(const char* step, Done done) {
+    for (int waited = 0; waited < kWaitSeconds * 100; ++waited) {
+        if (done()) return;
+        Pause(10);
     }
     Fail(step);
+}
+
+void WaitFor(ScreenId screen, const char* step) {
+    WaitUntil(step, [&] { return activeScreen.load() == screen; });
+    Say("%s", step);
+}
+
+uint32_t Steps() { return inputWatch.steps.load(std::memory_order_acquire); }
+
+// Until the game has run `count` more input steps.
+void WaitSteps(uint32_t count, const char* step) {
+    const uint32_t from = Steps();
+    WaitUntil(step, [&] { return Steps() - from >= count; });
+}
+
+// Until the screen in front reads the buttons (its fade-in or opening done).
+void WaitTakesInput(const char* step) {
+    const uint32_t from = Steps();
+    WaitUntil(step, [&] {
+        const uint32_t steps = Steps();
+        return steps != from && inputWatch.readAfter.load(std::memory_order_relaxed) == steps;
+    });
+}
+
+// Until a step has seen `button` as `down`, and a screen has read the buttons
+// after the step that followed it (so with the button so for a whole frame).
+void WaitButton(int button, bool down, const char* step) {
+    uint32_t seenAt = 0;
+    WaitUntil(step, [&] {
+        const bool isDown = (inputWatch.mask.load(std::memory_order_acquire) >> button) & 1u;
+        seenAt = Steps();
+        return isDown == down;
+    });
+    WaitUntil(step, [&] {
+        const uint32_t readAfter = inputWatch.readAfter.load(std::memory_order_relaxed);
+        return static_cast<int32_t>(readAfter - (seenAt + 1)) >= 0;
+    });
 }
 
 void Shell(const std::string& command) {
     if (std::system(command.c_str()) != 0) Say("(command failed: %s)", command.c_str());
 }
 
-// A key held for about five frames, then let go for as long.
+// The button each key the player uses stands for.
+int ButtonOfKey(const std::string& key) {
+    if (key == "z") return kButtonShot;
+    if (key == "x") return kButtonSecond;
+    if (key == "Up") return kButtonUp;
+    if (key == "Down") return kButtonDown;
+    if (key == "Left") return kButtonLeft;
+    if (key == "Right") return kButtonRight;
+    return -1;
+}
+
+// A key pressed once the screen takes input, held until a frame that read the
+// buttons has seen it, and let go until the game has seen that too.
 void Tap(const char* key) {
+    const int button = ButtonOfKey(key);
+    WaitTakesInput(key);
     Shell(std::string("xdotool keydown ") + key);
-    Pause(160);
+    if (button >= 0) WaitButton(button, true, key);
+    else WaitSteps(3, key);  // a key of the pump's own (Escape): three steps have sampled it
     Shell(std::string("xdotool keyup ") + key);
-    Pause(160);
+    if (button >= 0) WaitButton(button, false, key);
+    else WaitSteps(3, key);
 }
 
 void Screenshot(const char* name) {
@@ -85,12 +141,19 @@ int ButtonForBit(const VirtualPad& pad, int bit) {
     return bind.bindType == SDL_CONTROLLER_BINDTYPE_BUTTON ? bind.value.button : bit - 4;
 }
 
-void PadTap(const VirtualPad& pad, int bit) {
-    const int button = ButtonForBit(pad, bit);
-    SDL_JoystickSetVirtualButton(pad.joystick, button, 1);
-    Pause(160);
-    SDL_JoystickSetVirtualButton(pad.joystick, button, 0);
-    Pause(200);
+// A joypad button pressed and let go as Tap does. `button` is the game's
+// button it stands for, or -1 where the screen reads the joypad itself (the
+// configuration screen, learning a new bit): then it is held, and let go, for
+// three input steps each, every one of which has sampled the joypad.
+void PadTap(const VirtualPad& pad, int bit, int button) {
+    const int padButton = ButtonForBit(pad, bit);
+    if (button >= 0) WaitTakesInput("joypad");
+    SDL_JoystickSetVirtualButton(pad.joystick, padButton, 1);
+    if (button >= 0) WaitButton(button, true, "joypad");
+    else WaitSteps(3, "joypad");
+    SDL_JoystickSetVirtualButton(pad.joystick, padButton, 0);
+    if (button >= 0) WaitButton(button, false, "joypad");
+    else WaitSteps(3, "joypad");
 }
 
 VirtualPad AttachPad() {
@@ -107,84 +170,78 @@ VirtualPad AttachPad() {
     return pad;
 }
 
-// The player: waits for each screen and presses what that screen wants.
+// The player: waits for each screen and presses what that screen wants, each
+// press once the screen takes input.
 void Player() {
     WaitFor(ScreenId::Splash, "splash");
     Shell("xdotool search --sync --name '^Zorvatto$' windowactivate --sync >/dev/null 2>&1 || "
           "xdotool search --name '^Zorvatto$' windowfocus >/dev/null 2>&1");
     const VirtualPad pad = AttachPad();
-    Pause(800);
+    WaitSteps(20, "the splash showing");
     Screenshot("splash");
 
     WaitFor(ScreenId::Title, "title");
-    Pause(1000);
+    WaitTakesInput("the title's attract phase");
     Screenshot("title");
     Tap("z");  // the menu opens
-    Pause(600);
+    WaitTakesInput("the title menu");
     Screenshot("title-menu");
     Tap("z");  // the first item: the pages, then a game
     WaitFor(ScreenId::Pages, "pages");
-    Pause(700);
+    WaitTakesInput("the first page");
     Screenshot("howto");
     Tap("z");
-    Pause(700);
+    WaitTakesInput("the second page");
     Screenshot("purpose");
     Tap("x");  // Second leaves the page too
 
     WaitFor(ScreenId::Game, "game");
-    Pause(1500);
+    WaitTakesInput("the game");
     Shell("xdotool keydown Right keydown z");
-    Pause(1200);
+    WaitButton(kButtonRight, true, "Right and Shot held in the game");
+    WaitSteps(30, "the ship moving");
     Screenshot("game");
     Shell("xdotool keyup Right keyup z");
+    WaitButton(kButtonRight, false, "Right let go");
     Tap("Escape");
     WaitFor(ScreenId::Pause, "pause menu");
-    Pause(300);
     Tap("Down");
     Screenshot("pause");
     Tap("z");  // return to the title
 
     WaitFor(ScreenId::Title, "title after the game");
-    Pause(1000);
     Tap("z");
-    Pause(600);
     Tap("Down");
     Tap("Down");
     Tap("z");  // the third item: configuration
     WaitFor(ScreenId::Config, "configuration");
-    Pause(500);
+    WaitSteps(3, "the configuration screen");
     Screenshot("config-shot");
-    PadTap(pad, 6);  // Shot becomes joypad bit 6
-    Pause(300);
+    PadTap(pad, 6, -1);  // Shot becomes joypad bit 6
     Screenshot("config-second");
-    PadTap(pad, 7);  // Second becomes joypad bit 7
+    PadTap(pad, 7, -1);  // Second becomes joypad bit 7
 
     WaitFor(ScreenId::Title, "title after the configuration");
     if (access("data/sd/cfg.am", F_OK) != 0) Fail("the settings file was not written");
     Say("settings file written");
-    Pause(1000);
-    PadTap(pad, 6);  // the new Shot opens the menu
-    Pause(600);
+    PadTap(pad, 6, kButtonShot);  // the new Shot opens the menu
     Tap("Up");
     Tap("Up");
     Tap("Up");
-    PadTap(pad, 6);  // the fourth of six items: the music room
+    PadTap(pad, 6, kButtonShot);  // the fourth of six items: the music room
     WaitFor(ScreenId::MusicRoom, "music room");
-    Pause(800);
     Tap("Down");
-    Pause(800);
+    WaitSteps(25, "the music room's next piece");
     Screenshot("music-room");
-    PadTap(pad, 7);  // the new Second leaves
+    PadTap(pad, 7, kButtonSecond);  // the new Second leaves
 
     WaitFor(ScreenId::Title, "title after the music room");
-    Pause(1000);
     Tap("z");
-    Pause(600);
     Tap("Up");
     Screenshot("exit-item");
     Say("exit chosen");
     Tap("z");  // the sixth item: the program ends
-    Pause(30000);
+    WaitSteps(kWaitSeconds * 33, "the program ending after the exit item");
     Fail("the program did not end after the exit item");
 }
 

@@ -129,8 +129,10 @@ check "  ... and writes nothing" nothing_left "$WORK/alone.mp4"
 # Ctrl-C in the middle of a long export.
 timeout 300 "$GAME" --export-video "$GOLDEN/game-over.am" "$WORK/c.mp4" --quiet 2>"$WORK/err" &
 pid=$!
-for _ in $(seq 100); do [ -e "$WORK/c.mp4.part" ] && break; sleep 0.1; done
-sleep 1
+# In the middle: once the part file holds its first frames (however slowly
+# they come on a busy machine).
+part_growing() { [ "$(stat -c %s "$WORK/c.mp4.part" 2>/dev/null || echo 0)" -gt 65536 ]; }
+wait_for 300 part_growing
 kill -INT "$pid"
 wait "$pid"
 STATUS=$?

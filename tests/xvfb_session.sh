@@ -22,32 +22,16 @@ if [ ! -x "$BUILD/zorvatto_tests" ]; then
 fi
 
 WORK=$(mktemp -d)
-XVFB_PID=""
-WM_PID=""
+source "$(dirname "$0")/support/test_lib.sh"
 cleanup() {
-  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  stop_desktop
   wait 2>/dev/null
   rm -rf "$WORK"
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display itself and tells its number.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-XVFB_PID=$!
-for _ in $(seq 100); do
-  [ -s "$WORK/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$WORK/display" ]; then
-  echo "skipped: Xvfb did not start ($(head -c 300 "$WORK/xvfb.log"))"
-  exit 0
-fi
-export DISPLAY=":$(head -1 "$WORK/display")"
-# A window manager, so the game's window takes the keyboard focus.
-openbox >"$WORK/openbox.log" 2>&1 &
-WM_PID=$!
-sleep 1
+# A window manager too, so the game's window takes the keyboard focus.
+start_desktop 1024x768
 
 ROOT="$WORK/root"
 mkdir -p "$ROOT/data"
@@ -56,7 +40,7 @@ SHOTS=${ZORVATTO_SESSION_SHOTS:-$WORK/shots}
 mkdir -p "$SHOTS"
 
 ZORVATTO_SESSION_ROOT="$ROOT" ZORVATTO_SESSION_SHOTS="$SHOTS" SDL_AUDIODRIVER=dummy \
-  timeout 240 "$BUILD/zorvatto_tests" --gtest_filter='ScreensDesktopSession.*' >"$WORK/session.log" 2>&1
+  timeout 900 "$BUILD/zorvatto_tests" --gtest_filter='ScreensDesktopSession.*' >"$WORK/session.log" 2>&1
 status=$?
 grep '^session:' "$WORK/session.log"
 

@@ -7,6 +7,7 @@
 uint8_t pressState[kButtonCount] = {};
 int32_t joypadBits[kButtonCount] = {0, 1, 2, 3, 4, 5};
 bool fastWatching = false;
+InputWatch inputWatch;
 
 namespace {
 
@@ -74,4 +75,6 @@ void InputStep() {
     fastWatching = replaying && Asks(inputHooks.replayWatched) && secondOnDevices;
 
     if (!pauseActive && inputHooks.logMask) inputHooks.logMask(mask);
+    inputWatch.mask.store(mask, std::memory_order_relaxed);
+    inputWatch.steps.fetch_add(1, std::memory_order_release);
 }

@@ -4,6 +4,7 @@
 // playback, the replay log) into a button mask and a press state per button.
 // Everything else in the program reads only the press states.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 enum Button : int { kButtonDown, kButtonLeft, kButtonRight, kButtonUp, kButtonShot, kButtonSecond, kButtonCount };
@@ -38,7 +39,27 @@ void InputStep();
 // Playback has ended: the frames after it run and show at the normal pace at once.
 void EndFastWatching();
 
-inline bool IsButtonDown(int button) { return pressState[button] != kReleased; }
-inline bool IsButtonNewlyPressed(int button) { return pressState[button] == kNewlyPressed; }
+// What the input step has seen, for tests that drive a real window from
+// another thread: they press a key only while the screen in front reads the
+// buttons, and hold it until a frame that read them has seen it. Nothing in
+// the game reads it back.
+struct InputWatch {
+    std::atomic<uint32_t> steps{0};      // input steps run
+    std::atomic<uint32_t> mask{0};       // the buttons down at the last one
+    std::atomic<uint32_t> readAfter{0};  // the step after which a screen last read the buttons
+};
+extern InputWatch inputWatch;
+
+inline void NoteButtonsRead() {
+    inputWatch.readAfter.store(inputWatch.steps.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
+inline bool IsButtonDown(int button) {
+    NoteButtonsRead();
+    return pressState[button] != kReleased;
+}
+inline bool IsButtonNewlyPressed(int button) {
+    NoteButtonsRead();
+    return pressState[button] == kNewlyPressed;
+}
 // True when joypad bit `bit` is set in `padState`; bits outside 0...31 are never pressed.
 bool IsPadBitSet(uint32_t padState, int32_t bit);

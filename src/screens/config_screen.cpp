@@ -5,6 +5,7 @@
 #include "screens/config_screen.h"
 
 #include "frame/draw_helpers.h"
+#include "frame/input.h"
 #include "platform/input_devices.h"
 #include "records/joypad_settings.h"
 #include "screens/key_hint.h"
@@ -37,11 +38,17 @@ enum class Step { WaitForShotRelease, AskShot, WaitForSecondRelease, AskSecond, 
 
 // The press that opened the screen (or gave the last answer) must be let go
 // before the next answer is taken.
-bool AnythingHeld() { return IsKeyDown(kKeyX) || (JoypadState(1) & kButtonBitsMask) != 0; }
+// Both read the devices themselves, not the buttons, since the answer is a new
+// button; they still count as the screen reading its input.
+bool AnythingHeld() {
+    NoteButtonsRead();
+    return IsKeyDown(kKeyX) || (JoypadState(1) & kButtonBitsMask) != 0;
+}
 
 // Every button bit down this frame, in rising order: the highest wins, and
 // each one confirms with the ok sound. False when none is down.
 bool TakeButton(int32_t& bit) {
+    NoteButtonsRead();
     const uint32_t pad = JoypadState(1);
     bool taken = false;
     for (int32_t b = kFirstButtonBit; b <= kLastButtonBit; ++b) {

@@ -455,6 +455,7 @@ void StepBoardList(Browsing& b) {
 
 // One frame of input; true when the player leaves the screen.
 bool Step(Browsing& b) {
+    NoteButtonsRead();  // the typing and the key learning below read the devices themselves
     // The pause key that answered (or cancelled) stays out of the pause menu until let go.
     if (!b.waiting && !b.editing && pauseKeyTaken && !IsKeyDown(kKeyEscape)) pauseKeyTaken = 0;
     if (b.settling) {

@@ -3,7 +3,7 @@
 //   page.png        a screenshot of the whole page
 //   canvas.rgba     the canvas's own 640 x 480 pixels, canvas.frame the frame
 //                   number shown in it (frames presented since the start)
-//   pressed.rgba    the canvas a second after Z was pressed, pressed.frame
+//   pressed.rgba    the canvas 33 frames after Z was pressed, pressed.frame
 //   stats.json      the page's figures (load to first frame, bytes before it and
 //                   in all, frame pacing over the start and, once everything has
 //                   come, over PACING_SECONDS (8 at least)), any script errors, whether a saved
@@ -19,7 +19,11 @@
 // total is read from it once that visit has everything.
 // Then NEXT_DIR, a later build, is served in its place: the page offers it,
 // and once the player takes it the page runs it whole, the old cache gone.
-// Usage: node look_at_page.js URL OUT_DIR SECONDS_OF_PLAY PACING_SECONDS REPLAY SERVER_PID SENT_LOG NEXT_DIR
+// Every wait is for the game (a number of frames shown, a notice, a page
+// loaded), bounded generously, never for a stretch of time: on a busy machine
+// the page may show far fewer frames a second. Only the pacing figures are
+// taken over stretches of time, as a player would see them.
+// Usage: node look_at_page.js URL OUT_DIR FRAMES_OF_PLAY PACING_SECONDS REPLAY SERVER_PID SENT_LOG NEXT_DIR
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -48,7 +52,17 @@ async function startGame(page, url, problems) {
   await page.goto(url, { waitUntil: 'load' });
   await page.click('#cover');
   // Until the game has shown its first frame.
-  await page.waitForFunction(() => window.zorvattoStats().firstFrameMs !== null, null, { timeout: 60000 });
+  await page.waitForFunction(() => window.zorvattoStats().firstFrameMs !== null, null, { timeout: 240000 });
+}
+
+// Frames the page has shown since the start: the game's frame counter, as
+// long as nothing is watched at speed.
+function framesShown(page) {
+  return page.evaluate(() => window.zorvattoStats(3600).intervals + 1);
+}
+
+async function waitForFrame(page, frame) {
+  await page.waitForFunction((n) => window.zorvattoStats(3600).intervals + 1 >= n, frame, { timeout: 240000 });
 }
 
 // The canvas's pixels and the frame they show.
@@ -161,22 +175,25 @@ async function takeNextBuild(context, url, nextDir, sentLog, report) {
 }
 
 async function main() {
-  const [url, out, playSeconds = '6', pacingSeconds = '0', replay, serverPid, sentLog, nextDir] = process.argv.slice(2);
+  const [url, out, playFrames = '200', pacingSeconds = '0', replay, serverPid, sentLog, nextDir] = process.argv.slice(2);
   const browser = await chromium.launch(launchOptions);
   const report = { problems: [] };
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   step = 'the first visit';
   let page = await context.newPage();
   await startGame(page, url, report.problems);
-  await page.waitForTimeout(Number(playSeconds) * 1000);
+  await waitForFrame(page, Number(playFrames));
   await grabCanvas(page, out, 'canvas');
   await page.screenshot({ path: path.join(out, 'page.png') });
 
-  // The keyboard reaches the game: Z on the title opens its menu.
+  // The keyboard reaches the game: Z on the title opens its menu. Held for
+  // three frames, so that the game has read it, then the menu given a second
+  // of frames to open.
+  const pressedAt = await framesShown(page);
   await page.keyboard.down('z');
-  await page.waitForTimeout(100);
+  await waitForFrame(page, pressedAt + 3);
   await page.keyboard.up('z');
-  await page.waitForTimeout(1000);
+  await waitForFrame(page, pressedAt + 33);
   await grabCanvas(page, out, 'pressed');
   await page.screenshot({ path: path.join(out, 'pressed.png') });
 
@@ -191,16 +208,24 @@ async function main() {
   // The title's music came after the start: the mix the page plays now carries it.
   report.musicPeak = await page.evaluate(() => new Promise((resolve) => {
     const mix = Module._ZorvattoMixAudio;
+    // Over a second and a half of sound, however long the page takes to mix it.
     let peak = 0;
+    let mixed = 0;
+    const finish = () => {
+      Module._ZorvattoMixAudio = mix;
+      resolve(peak);
+    };
+    const giveUp = setTimeout(finish, 120000);
     Module._ZorvattoMixAudio = (frames) => {
       const at = mix(frames);
       for (let i = 0; i < frames * 2; ++i) peak = Math.max(peak, Math.abs(HEAP16[(at >> 1) + i]));
+      mixed += frames;
+      if (mixed >= 66150) {
+        clearTimeout(giveUp);
+        finish();
+      }
       return at;
     };
-    setTimeout(() => {
-      Module._ZorvattoMixAudio = mix;
-      resolve(peak);
-    }, 1500);
   }));
   // Pacing once everything has come, as a player sees it from then on (the
   // figures above cover the start, when the packs arrive and screens load).
@@ -233,7 +258,11 @@ async function main() {
   page = await blocked.newPage();
   const blockedProblems = [];
   await startGame(page, url, blockedProblems);
-  await page.waitForTimeout(1500);
+  // Until the game has run a while and the page has had its say (or two
+  // minutes have passed: the checks then name what is missing).
+  await page.waitForFunction(() => window.zorvattoStats(3600).intervals > 30 &&
+                                   document.getElementById('notice').textContent !== '', null, { timeout: 120000 })
+    .catch(() => {});
   report.blockedNotice = await page.evaluate(() => document.getElementById('notice').textContent);
   report.blockedFrames = await page.evaluate(() => window.zorvattoStats().intervals);
   report.blockedProblems = blockedProblems;

@@ -20,7 +20,7 @@ async function main() {
   await page.goto(url, { waitUntil: 'load' });
   const cover = await page.evaluate(() => document.getElementById('start-text').textContent);
   await page.click('#cover');
-  await page.waitForFunction(() => window.zorvattoStats().firstFrameMs !== null, null, { timeout: 60000 });
+  await page.waitForFunction(() => window.zorvattoStats().firstFrameMs !== null, null, { timeout: 240000 });
   await page.keyboard.down('x');
   await page.waitForFunction(() => getComputedStyle(document.getElementById('cover')).display !== 'none', null,
                              { timeout: 240000 });

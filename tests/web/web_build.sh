@@ -4,7 +4,7 @@
 #      replays exactly as the desktop build does: the same trace, frame for
 #      frame, and the same closing lines (tests/golden_replays.sh).
 #   2. Debian's chromium opens the page from a local web server, the cover is
-#      clicked and, a few seconds later, the canvas shows the title picture:
+#      clicked and, once 200 frames have been shown, the canvas shows the title picture:
 #      its pixels match the desktop's headless capture of the same frames; Z
 #      pressed on the page reaches the game.
 #   3. A replay file watched on the page (held at four times the speed) ends
@@ -91,7 +91,7 @@ python3 "$HERE/../../web/finish_page.py" "$WORK/next" "$HERE/../../web/service_w
 busy_before=$(cpu_busy)
 mkdir -p "$WORK/page"
 WATCHED="$HERE/../golden/paused-game-over.am"
-if ! node "$HERE/look_at_page.js" "http://127.0.0.1:$port/zorvatto.html" "$WORK/page" 7 "${WEB_PACING_SECONDS:-0}" \
+if ! node "$HERE/look_at_page.js" "http://127.0.0.1:$port/zorvatto.html" "$WORK/page" 200 "${WEB_PACING_SECONDS:-0}" \
   "$WATCHED" "$SERVER" "$WORK/sent.log" "$WORK/next" >"$WORK/look.log" 2>&1; then
   fail "the page could not be looked at: $(tail -c 400 "$WORK/look.log")"
   finish
