@@ -19,6 +19,7 @@
 
 #include "loudness.h"
 #include "platform/image.h"
+#include "screens/music_room.h"
 #include "support/ogg_fixture.h"
 
 namespace {
@@ -359,6 +360,47 @@ TEST(AssetsMusicRoom, ListNamesShortPathsOfLoopingPiecesWithAStripEach) {
                                 [&](const SoundEntry& s) { return "data/res/" + s.path == path; }))
             << path << " is not one of the game's music pieces";
     }
+}
+
+// The meters' lit pip lies where the room cuts it, apart from every strip a
+// list could ask for (up to the most pieces a list may give), so that a longer
+// list's titles never cover it or show it.
+TEST(AssetsMusicRoom, TheMeterPipLiesWhereTheRoomCutsItAndNoStripReaches) {
+    const SheetCell pip = kMeterPipCell;
+    for (int32_t i = 0; i < kMaxPieces; ++i) {
+        const SheetCell strip = StripCell(i);
+        const bool apart = pip.x >= strip.x + strip.width || strip.x >= pip.x + pip.width ||
+                           pip.y >= strip.y + strip.height || strip.y >= pip.y + pip.height;
+        ASSERT_TRUE(apart) << "the strip of piece " << i + 1 << " would take the pip's cell";
+    }
+
+    const auto& pictures = Manifest().pictures;
+    const auto sheetEntry = std::find_if(pictures.begin(), pictures.end(),
+                                         [](const PictureEntry& p) { return p.path == "listen/listen.png"; });
+    ASSERT_NE(sheetEntry, pictures.end());
+    const auto cell = std::find_if(sheetEntry->cells.begin(), sheetEntry->cells.end(),
+                                   [](const Cell& c) { return c.name == "meterPip"; });
+    ASSERT_NE(cell, sheetEntry->cells.end()) << "the manifest names no meterPip cell";
+    EXPECT_EQ(std::vector<int>({cell->x, cell->y, cell->width, cell->height}),
+              std::vector<int>({pip.x, pip.y, pip.width, pip.height}));
+
+    // Gold inside the cell, and nothing around it: the cut holds the whole pip.
+    PixelSheet sheet;
+    ASSERT_TRUE(Decode("listen/listen.png", sheet));
+    ASSERT_LE(pip.x + pip.width, sheet.width);
+    ASSERT_LE(pip.y + pip.height, sheet.height);
+    int gold = 0, around = 0;
+    uint8_t rgb[3];
+    for (int y = pip.y - 2; y < pip.y + pip.height + 2; ++y)
+        for (int x = pip.x - 2; x < pip.x + pip.width + 2; ++x) {
+            if (x < 0 || y < 0 || x >= sheet.width || y >= sheet.height) continue;
+            const uint8_t* p = PixelAt(sheet, x, y, rgb);
+            const bool inside = x >= pip.x && x < pip.x + pip.width && y >= pip.y && y < pip.y + pip.height;
+            if (inside && p[0] > 204 && p[1] > 140 && p[2] < 153) ++gold;
+            if (!inside && !IsKey(p)) ++around;
+        }
+    EXPECT_GE(gold, 30) << "no lit pip where the room cuts it";
+    EXPECT_EQ(around, 0) << "the pip's art runs out of its cell";
 }
 
 TEST(AssetsStaffRoll, TimingScrollsTheWholeCreditsWhileTheRollMusicPlays) {

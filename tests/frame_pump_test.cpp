@@ -14,6 +14,7 @@
 #include "platform/input_devices.h"
 #include "play/actor_list.h"
 #include "records/replay_log.h"
+#include "screens/replay_sign.h"
 #include "support/busy_frame.h"
 
 namespace {
@@ -135,6 +136,36 @@ TEST_F(FramePumpTest, BusyGameFramesAllocateOnlyActorNodes) {
     std::filesystem::current_path(saved);
     EXPECT_EQ(counted, 0);
     EXPECT_NE(actorsAfter, actorsBefore) << "the frames were meant to be busy: actors come and go";
+}
+
+// A replay frame: the replayed game's busiest frame, then the pump with the
+// blinking sign and its line of keys over it, allocates nothing with new either.
+TEST_F(FramePumpTest, ReplayFramesWithTheSignAllocateNothing) {
+    const std::filesystem::path saved = std::filesystem::current_path();
+    ASSERT_EQ(chdir(ZORVATTO_BINARY_DIR), 0);
+    const PumpHooks hooks = CurrentPumpHooks();
+    PumpHooks withSign = hooks;
+    withSign.drawOverlays[0] = DrawReplaySign;
+    SetPumpHooks(withSign);
+    const bool ready = SetUpBusyFrame(300);
+    replayLog.playback = 1;
+    auto frame = [] {
+        PlayBusyFrame();
+        FramePump();
+    };
+    for (int i = 0; i < 5; ++i) frame();  // the sign loads and composes its line of keys once
+    allocations = 0;
+    countingAllocations = true;
+    for (int i = 0; i < 600; ++i) frame();  // ten blinks of the sign
+    countingAllocations = false;
+    const long counted = allocations.load();
+    replayLog.playback = 0;
+    ReleaseReplaySign();
+    SetPumpHooks(hooks);
+    TearDownBusyFrame();
+    std::filesystem::current_path(saved);
+    ASSERT_TRUE(ready) << "the game's pictures are built into " << ZORVATTO_BINARY_DIR;
+    EXPECT_EQ(counted, 0);
 }
 
 // Watching a replay at speed (Second held): four game frames to one shown and

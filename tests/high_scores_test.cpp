@@ -118,6 +118,30 @@ TEST_F(HighScoresTest, AGameLeftForTheTitleChangesNothing) {
     EXPECT_EQ(replayLog.recording, 0);
 }
 
+TEST_F(HighScoresTest, AGameRecordBeginsWithTheCurrentEntryCleared) {
+    const struct {
+        const char* name;
+        bool replayed;
+    } cases[] = {{"a live game", false}, {"a replayed game", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FinishGame(700, "2024_01_01_00_00_01");  // the game before, which leaves its score in the entry
+        highScores.current.recordCount = 9;
+        replayLog.playback = c.replayed ? 1 : 0;
+        BeginGameRecord();
+        const LocalDateTime now = LocalNow();
+        char stamp[20];
+        std::snprintf(stamp, sizeof stamp, "%04d_%02d_%02d_%02d_%02d_%02d", now.year, now.month, now.day, now.hour,
+                      now.minute, now.second);
+        EXPECT_EQ(ReadMasked(highScores.current.score), 0u);
+        EXPECT_STREQ(highScores.current.stamp, stamp);
+        EXPECT_EQ(highScores.current.recordCount, 0);
+        EXPECT_EQ(replayLog.recording, c.replayed ? 0 : 1);
+        replayLog.playback = 0;
+        DiscardReplay();
+    }
+}
+
 TEST_F(HighScoresTest, ATableThatCouldSteerAPathIsDamaged) {
     const struct {
         const char* name;

@@ -13,7 +13,7 @@ struct HighScoreEntry {
 
 struct HighScoreTable {
     HighScoreEntry rows[5];  // row 0 the best
-    HighScoreEntry current;  // the game being played or replayed; its score is the game's own until it ends
+    HighScoreEntry current;  // the game being played or replayed; its score is 0 until the game ends and takes its own
 };
 extern HighScoreTable highScores;
 

@@ -69,6 +69,9 @@ void WriteLog(const std::string& path) {
 
 void BeginGameRecord() {
     HighScoreEntry& current = highScores.current;
+    // Zeroed without drawing a fresh key: a replay's fragments draw on the
+    // same kit generator, and a draw here would scatter them differently.
+    current.score = MaskedInt{};
     LocalDateTime now = LocalNow();
     std::snprintf(current.stamp, sizeof current.stamp, "%04d_%02d_%02d_%02d_%02d_%02d", now.year, now.month,
                   now.day, now.hour, now.minute, now.second);

@@ -17,9 +17,9 @@ struct ReplayLogState {
 };
 extern ReplayLogState replayLog;
 
-// A game's record begins (after BeginGame): the current entry is stamped with
-// the start time and, unless a replay is playing, recording starts with a
-// fresh game seed.
+// A game's record begins (after BeginGame): the current entry starts at no
+// score and no records, stamped with the start time, and, unless a replay is
+// playing, recording starts with a fresh game seed.
 void BeginGameRecord();
 // Starts a new log that will be written to `path`.
 void StartRecording(const char* path);

@@ -38,10 +38,8 @@ void RecordGameResult() {
         ShowHighScores(-1);
         return;
     }
-    // A game without a point still takes an empty row, but is not greeted as
-    // a new high score.
-    const int32_t rank = EnterCurrentGame();
-    ShowHighScores(score > 0 ? rank : -1);
+    // Even a game without a point that takes a row is greeted as a new entry.
+    ShowHighScores(EnterCurrentGame());
 }
 
 void PlayDemonstration() {

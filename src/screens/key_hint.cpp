@@ -148,17 +148,28 @@ void ReleaseKeyHints(KeyHints& hints) {
 
 namespace {
 
-// The hint composed for the keys bound now, composed again only when they change.
-const KeyHints::Composed& ComposedHint(const KeyHints& hints, const Hint* hint) {
-    std::vector<std::string> keyNames;
-    std::string signature;
+// The names of the keys bound now, looked up again only when a binding changes.
+const KeyHints::BoundKeys& BoundKeyNames(const KeyHints& hints) {
+    KeyHints::BoundKeys& bound = hints.bound;
+    bool same = bound.names.size() == static_cast<size_t>(kActionCount);
+    for (int a = 0; a < kActionCount && same; ++a) same = bound.ids[a] == options.keys[a];
+    if (same) return bound;
+    bound.names.clear();
+    bound.signature.clear();
     for (int a = 0; a < kActionCount; ++a) {
-        keyNames.push_back(KeyNameOf(options.keys[a]));
-        signature += keyNames.back() + '\n';
+        bound.ids[a] = options.keys[a];
+        bound.names.push_back(KeyNameOf(options.keys[a]));
+        bound.signature += bound.names.back() + '\n';
     }
+    return bound;
+}
+
+// The hint composed for the names of the keys bound now, composed again only when they change.
+const KeyHints::Composed& ComposedHint(const KeyHints& hints, const Hint* hint) {
+    const KeyHints::BoundKeys& bound = BoundKeyNames(hints);
     KeyHints::Composed& composed = hints.composed[static_cast<size_t>(hint - hints.book.hints.data())];
-    if (composed.keys != signature) {
-        const HintLayout layout = LayOutHint(hints.book, *hint, keyNames);
+    if (composed.keys != bound.signature) {
+        const HintLayout layout = LayOutHint(hints.book, *hint, bound.names);
         const std::vector<ImageHandle>& texts = hints.texts[static_cast<size_t>(hint - hints.book.hints.data())];
         // The pieces of text go over the key names: where they meet, the pixels
         // they share come out as the generator drew the hint whole.
@@ -174,7 +185,7 @@ const KeyHints::Composed& ComposedHint(const KeyHints& hints, const Hint* hint) 
         }
         ReleaseImage(composed.picture);
         composed = Compose(stamps);
-        composed.keys = signature;
+        composed.keys = bound.signature;
         composed.inkLeft = layout.inkLeft;
         composed.inkRight = layout.inkRight;
     }

@@ -24,6 +24,14 @@ struct KeyHints {
         int inkLeft = 0, inkRight = 0;
     };
     mutable std::vector<Composed> composed;
+    // The names of the bound keys, named again only when a binding changes,
+    // so that drawing a hint allocates nothing from one frame to the next.
+    struct BoundKeys {
+        int ids[kHintActionCount] = {};  // the key of each action when they were named
+        std::vector<std::string> names;  // empty until a hint is first drawn
+        std::string signature;           // the names, a line each: what a hint is composed for
+    };
+    mutable BoundKeys bound;
 };
 
 // Loads STEM.png and STEM.txt (e.g. "data/res/title/titlehints"). A missing

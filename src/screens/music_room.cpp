@@ -140,8 +140,12 @@ void RunMusicRoom() {
     RoomImages images;
     images.background = LoadKept(images.owned, "data/res/listen/back.jpg");
     ImageHandle sheet = LoadKept(images.owned, "data/res/listen/listen.png");
-    for (int32_t i = 0; i < list.count; ++i) images.strips.push_back(CutKept(images.owned, sheet, 0, 30 * i, 256, 28));
-    images.pip = CutKept(images.owned, sheet, 0, 210, 18, 10);
+    for (int32_t i = 0; i < list.count; ++i) {
+        const SheetCell strip = StripCell(i);
+        images.strips.push_back(CutKept(images.owned, sheet, strip.x, strip.y, strip.width, strip.height));
+    }
+    const SheetCell pip = kMeterPipCell;
+    images.pip = CutKept(images.owned, sheet, pip.x, pip.y, pip.width, pip.height);
     RunRoom(list, images);
     Release(images);
 }

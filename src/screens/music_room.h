@@ -8,6 +8,16 @@ inline constexpr char kPieceListPath[] = "data/res/listen/listen.txt";
 // The most pieces a list may give; a larger count is taken as this many.
 inline constexpr int32_t kMaxPieces = 1000;
 
+// A rectangle of the room's picture sheet, listen.png.
+struct SheetCell {
+    int x, y, width, height;
+};
+// Strip i, the title of piece i: the strips run down the sheet's left side.
+constexpr SheetCell StripCell(int32_t i) { return {0, 30 * i, 256, 28}; }
+// A lit pip of the level meters: in a column right of the strips, where the
+// strips of no list, however long, reach.
+inline constexpr SheetCell kMeterPipCell{258, 0, 18, 10};
+
 struct PieceList {
     int32_t count = 0;                // pieces the list gives (N); below 1 the room has none
     std::vector<std::string> paths;   // the paths the file holds, at most `count`

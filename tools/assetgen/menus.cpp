@@ -8,6 +8,7 @@
 #include "families.h"
 #include "key_hints.h"
 #include "lettering.h"
+#include "screens/music_room.h"
 #include "space.h"
 #include "sprites.h"
 
@@ -200,10 +201,13 @@ void MakeMusicRoom(Workshop& shop) {
     DrawLabel(back, *shop.fonts, hint, "UP / DOWN choose a piece   ·   SECOND back", 320, 428, Align::Centre);
     SaveOpaque(shop, "listen/back.jpg", back);
 
-    Canvas sheet = MakeCanvas(256, 220, Colour{0, 0, 0, 0});
-    Canvas litPip = MakeCanvas(18, 10, Colour{0, 0, 0, 0});
-    PaintMeterPip(litPip, 9, 5, true);
-    PlaceCell(shop, sheet, litPip, 0, 210, "meterPip");
+    // The strips down the left, the lit pip in a column of its own to their right.
+    constexpr size_t kStripCount = 7;
+    const SheetCell pip = kMeterPipCell, lastStrip = StripCell(static_cast<int32_t>(kStripCount) - 1);
+    Canvas sheet = MakeCanvas(pip.x + pip.width, lastStrip.y + lastStrip.height, Colour{0, 0, 0, 0});
+    Canvas litPip = MakeCanvas(pip.width, pip.height, Colour{0, 0, 0, 0});
+    PaintMeterPip(litPip, pip.width * 0.5f, pip.height * 0.5f, true);
+    PlaceCell(shop, sheet, litPip, pip.x, pip.y, "meterPip");
     // Gold numbers and ice-white titles, as the options screen's values and items.
     LabelStyle number = MenuStyle(16);
     number.font.face = "DejaVuSansCondensed-Bold";
@@ -212,15 +216,16 @@ void MakeMusicRoom(Workshop& shop) {
     number.outlineWidth = 1.6f;
     LabelStyle title = MenuStyle(18);
     title.outlineWidth = 1.6f;
-    for (size_t i = 0; i < pieces.size() && i < 7; ++i) {
-        Canvas strip = MakeCanvas(256, 28, Colour{0, 0, 0, 0});
+    for (size_t i = 0; i < pieces.size() && i < kStripCount; ++i) {
+        const SheetCell cell = StripCell(static_cast<int32_t>(i));
+        Canvas strip = MakeCanvas(cell.width, cell.height, Colour{0, 0, 0, 0});
         char digits[8];
         std::snprintf(digits, sizeof digits, "%02zu", i + 1);
         DrawLabel(strip, *shop.fonts, number, digits, 6, 14, Align::Left);
         DrawLabelFit(strip, *shop.fonts, title, pieces[i].title, 144, 14, Align::Centre, 210);
-        PlaceCell(shop, sheet, strip, 0, 30 * static_cast<int>(i), "strip" + std::to_string(i));
+        PlaceCell(shop, sheet, strip, cell.x, cell.y, "strip" + std::to_string(i));
     }
-    if (pieces.size() != 7) shop.errors.push_back("the music room sheet has room for exactly 7 strips");
+    if (pieces.size() != kStripCount) shop.errors.push_back("the music room sheet has room for exactly 7 strips");
     SaveKeyed(shop, "listen/listen.png", sheet, SpriteOutline());
 }
 
