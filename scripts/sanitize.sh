@@ -38,13 +38,7 @@ source "$repo/tests/support/test_lib.sh"
 make_root "$build" "$work/root" "$repo/tests/fixtures/stages"
 
 # A game played from an input script until the lives are gone; it is recorded.
-python3 - "$work/pattern.txt" <<'PY'
-import sys
-steps = ["-", "Z", "Z DOWN", "Z", "Z UP", "LEFT", "Z RIGHT"]
-with open(sys.argv[1], "w") as out:
-    for i in range(600):
-        out.write(f"{i * 50} {steps[i % len(steps)]}\n")
-PY
+write_pattern_input "$work/pattern.txt"
 echo "== headless game"
 timeout 900 "$build/zorvatto" --headless --root "$work/root" --game --clock 1700000000 --frames 30000 \
   --input "$work/pattern.txt"

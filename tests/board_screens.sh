@@ -59,19 +59,15 @@ type_text() {
     esac
   done
 }
-# The title menu opens in frame 140; Up twice to OPTIONS (the fifth of its six
-# items) and Shot in 156: the options screen takes keys from frame 197.
+# OPTIONS, the fifth of the title menu's six items, is chosen in frame 156
+# (title_menu): the options screen takes keys from frame 197.
 to_options() {
-  SCRIPT="0 -"$'\n'"140 Z"$'\n'"141 -"$'\n'
-  FRAME=152
-  tap UP
-  tap UP
-  tap Z
+  SCRIPT="0 -"$'\n'"$(title_menu options)"$'\n'
   FRAME=200
 }
 # The replay browser opens with Shot in 154 and takes keys from about 180.
 to_browser() {
-  SCRIPT="0 -"$'\n'"140 Z"$'\n'"141 -"$'\n'"152 DOWN"$'\n'"153 -"$'\n'"154 Z"$'\n'"155 -"$'\n'
+  SCRIPT="0 -"$'\n'"$(title_menu replays)"$'\n'
   FRAME=200
 }
 

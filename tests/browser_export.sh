@@ -32,7 +32,7 @@ STAMP=2023_11_14_22_13_20
 
 # browse NAME LIMIT CAPTURES -- input lines after the browser opens (frame 160) on stdin.
 write_browse_input() {
-  { printf '140 Z\n141 -\n152 DOWN\n153 -\n154 Z\n155 -\n'; cat; } >"$WORK/$1.txt"
+  { title_menu replays; cat; } >"$WORK/$1.txt"
 }
 browse() {
   local name=$1 limit=$2 captures=$3

@@ -16,29 +16,19 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 source "$HERE/support/test_lib.sh"
 
-ROOT="$WORK/root"
-make_root "$BUILD" "$ROOT" "$HERE/fixtures/stages"
+ROOT="$WORK/root"  # play_pattern_game makes it, with the fixture stages
 
 # A short game: fire, steer and rest every 50 frames until the lives are gone;
 # the pattern keeps going so that the score screen closes.
-write_pattern_input "$WORK/pattern.txt"
-timeout 120 "$GAME" --headless --root "$ROOT" --game --clock 1700000000 --frames 30000 \
-  --input "$WORK/pattern.txt" >/dev/null 2>"$WORK/err"
+play_pattern_game "$BUILD" "$ROOT" "$WORK/pattern.txt" >/dev/null 2>"$WORK/err"
 check "the recorded game ends normally" test $? -eq 0
 replay=$(ls "$ROOT"/data/sd/r*.am 2>/dev/null | head -1)
 check "the game wrote the table and a replay" test -n "$replay" -a -f "$ROOT/data/sd/sd.am"
 
 # The configuration screen: the third title item, then joypad bit 9 for Shot
-# and bit 10 for Second (the splash ends in frame 114, the title takes keys from 140).
-cat >"$WORK/config.txt" <<'EOF'
-140 Z
-141 -
-152 DOWN
-153 -
-154 DOWN
-155 -
-156 Z
-157 -
+# and bit 10 for Second.
+cat >"$WORK/config.txt" <<EOF
+$(title_menu configuration)
 190 PAD9
 191 -
 195 PAD10

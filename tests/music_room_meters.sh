@@ -12,7 +12,7 @@ source "$(dirname "$0")/support/test_lib.sh"
 command -v convert >/dev/null || { echo "skipped: needs ImageMagick"; exit 77; }
 
 # The fourth title item: the room opens by frame 185 and the first piece plays from about 185.
-printf '140 Z\n141 -\n152 DOWN\n153 -\n154 DOWN\n155 -\n156 DOWN\n157 -\n158 Z\n159 -\n' >"$WORK/room.txt"
+title_menu --down music >"$WORK/room.txt"
 FRAMES=300,330,360,390
 # visit NAME MODE [VARIABLE=VALUE...]: the room in a run of its own.
 visit() {

@@ -5,11 +5,11 @@
 # on the title.
 # Usage: options_screen.sh BUILD_DIR
 #
-# Frame numbers are the program's frame counter (see screens_shell.sh): the
-# title takes Shot from frame 130 on; a menu opened in frame 140 takes keys
-# from 151. OPTIONS, the fifth of six items, chosen in frame 156 starts in frame 182;
-# its fade-in ends in 196 and it takes keys from 197. Left with Second in
-# frame F, it fades out in F+1 to F+15 and the title starts again in F+16.
+# Frame numbers are the program's frame counter; title_menu (in
+# support/title_menu.sh) explains the title menu's. OPTIONS, the fifth of six
+# items, chosen in frame 156 starts in frame 182; its fade-in ends in 196 and
+# it takes keys from 197. Left with Second in frame F, it fades out in F+1 to
+# F+15 and the title starts again in F+16.
 set -uo pipefail
 BUILD=$(cd "$1" && pwd)
 GAME="$BUILD/zorvatto"
@@ -29,25 +29,13 @@ expect_setting() {
 # Music volume: Left on the first row in 200, Second in 205; the title again
 # from 221, and its sixth item ends the program 25 frames after its choice.
 ROOT=$(new_root volume)
-run_input volume "$ROOT" 1000 280-1000 <<'EOF'
-140 Z
-141 -
-152 UP
-153 -
-154 UP
-155 -
-156 Z
-157 -
+run_input volume "$ROOT" 1000 280-1000 <<EOF
+$(title_menu options)
 200 LEFT
 201 -
 205 X
 206 -
-250 Z
-251 -
-262 UP
-263 -
-264 Z
-265 -
+$(title_menu exit 250)
 EOF
 expect_end "OPTIONS, the music volume lowered, back to the title, exit" 289
 expect_setting "$ROOT" "music_volume = 9"
@@ -55,15 +43,8 @@ expect_setting "$ROOT" "music_volume = 9"
 # Flashing: Down five times to FLASHING, Right makes it reduced, Second in 215;
 # the title again from 231, whose sixth item ends the program.
 ROOT=$(new_root flashing)
-run_input flashing "$ROOT" 1000 290-1000 <<'EOF'
-140 Z
-141 -
-152 UP
-153 -
-154 UP
-155 -
-156 Z
-157 -
+run_input flashing "$ROOT" 1000 290-1000 <<EOF
+$(title_menu options)
 200 DOWN
 201 -
 202 DOWN
@@ -78,12 +59,7 @@ run_input flashing "$ROOT" 1000 290-1000 <<'EOF'
 211 -
 215 X
 216 -
-260 Z
-261 -
-272 UP
-273 -
-274 Z
-275 -
+$(title_menu exit 260)
 EOF
 expect_end "OPTIONS, flashing made reduced, back to the title, exit" 299
 expect_setting "$ROOT" "flashing = reduced"
@@ -92,15 +68,8 @@ expect_setting "$ROOT" "flashing = reduced"
 # times to SHOT, Shot asks, Space answers; Second twice leaves in 222. The
 # title (from 238) then opens and chooses with Space.
 ROOT=$(new_root keys)
-run_input keys "$ROOT" 1000 290-1000 <<'EOF'
-140 Z
-141 -
-152 UP
-153 -
-154 UP
-155 -
-156 Z
-157 -
+run_input keys "$ROOT" 1000 290-1000 <<EOF
+$(title_menu options)
 198 UP
 199 -
 200 UP
@@ -127,33 +96,18 @@ run_input keys "$ROOT" 1000 290-1000 <<'EOF'
 221 -
 222 X
 223 -
-260 SPACE
-261 -
-272 UP
-273 -
-274 SPACE
-275 -
+$(title_menu exit 260 SPACE)
 EOF
 expect_end "a key chosen for Shot works on the title at once" 299
 expect_setting "$ROOT" "key_shot = Space"
 
 # The next start reads it: Space opens the menu and chooses, Z does nothing.
-run_input keys_again "$ROOT" 1000 170-1000 <<'EOF'
-140 SPACE
-141 -
-152 UP
-153 -
-154 SPACE
-155 -
+run_input keys_again "$ROOT" 1000 170-1000 <<EOF
+$(title_menu exit 140 SPACE)
 EOF
 expect_end "the chosen key at the next start" 179
-run_input keys_old "$ROOT" 400 390-400 <<'EOF'
-140 Z
-141 -
-152 UP
-153 -
-154 Z
-155 -
+run_input keys_old "$ROOT" 400 390-400 <<EOF
+$(title_menu exit)
 EOF
 expect_end "the old key does nothing" 399
 

@@ -16,14 +16,12 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 source "$HERE/support/test_lib.sh"
 
-ROOT="$WORK/root"
-make_root "$BUILD" "$ROOT" "$HERE/fixtures/stages"
-write_pattern_input "$WORK/pattern.txt"
+ROOT="$WORK/root"  # play_pattern_game makes it, with the fixture stages
 
 # The old table after one game, the new one after a second.
 for game in 1 2; do
-  timeout 120 "$GAME" --headless --root "$ROOT" --game --clock $((1700000000 + 1000 * game)) --frames 30000 \
-    --input "$WORK/pattern.txt" >/dev/null 2>"$WORK/err"
+  PATTERN_CLOCK=$((1700000000 + 1000 * game)) play_pattern_game "$BUILD" "$ROOT" "$WORK/pattern.txt" \
+    >/dev/null 2>"$WORK/err"
   check "game $game ends normally" test $? -eq 0
   cp "$ROOT/data/sd/sd.am" "$WORK/table$game.am"
 done

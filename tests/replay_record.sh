@@ -12,15 +12,11 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 source "$HERE/support/test_lib.sh"
 
-ROOT="$WORK/root"
-make_root "$BUILD" "$ROOT" "$HERE/fixtures/stages"
+ROOT="$WORK/root"  # play_pattern_game makes it, with the fixture stages
 
 # Fire, steer and rest in a pattern every 50 frames; the pattern keeps going
 # after the game, so the score screen sees a fresh Shot and closes.
-write_pattern_input "$WORK/pattern.txt"
-
-timeout 120 "$GAME" --headless --root "$ROOT" --game --clock 1700000000 --frames 30000 \
-  --input "$WORK/pattern.txt" --trace "$WORK/recorded.jsonl" 2>"$WORK/err"
+play_pattern_game "$BUILD" "$ROOT" "$WORK/pattern.txt" --trace "$WORK/recorded.jsonl" 2>"$WORK/err"
 check "the recorded game ends normally" test $? -eq 0
 replay=$(ls "$ROOT"/data/sd/r*.am 2>/dev/null | head -1)
 check "the game entered the table with a replay file" test -n "$replay" -a -f "$ROOT/data/sd/sd.am"

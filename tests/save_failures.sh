@@ -16,11 +16,8 @@ source "$HERE/support/test_lib.sh"
 
 lines() { wc -l <"$1"; }
 
-ROOT="$WORK/root"
-make_root "$BUILD" "$ROOT" "$HERE/fixtures/stages"
-write_pattern_input "$WORK/pattern.txt"
-timeout 120 "$GAME" --headless --root "$ROOT" --game --clock 1700000000 --frames 30000 \
-  --input "$WORK/pattern.txt" >/dev/null 2>"$WORK/err"
+ROOT="$WORK/root"  # play_pattern_game makes it, with the fixture stages
+play_pattern_game "$BUILD" "$ROOT" "$WORK/pattern.txt" >/dev/null 2>"$WORK/err"
 replay=$(ls "$ROOT"/data/sd/r*.am 2>/dev/null | head -1)
 check "a game leaves a table and its replay" test -f "$ROOT/data/sd/sd.am" -a -n "$replay"
 cp -r "$ROOT/data/sd" "$WORK/sd.good"
@@ -28,14 +25,9 @@ cp -r "$ROOT/data/sd" "$WORK/sd.good"
 # The title left alone asks for the demonstration in frame 790 and again
 # later; the browser is the title menu's second item (see screens_shell.sh).
 printf '0 -\n' >"$WORK/alone.txt"
-cat >"$WORK/browse.txt" <<'KEYS'
+cat >"$WORK/browse.txt" <<KEYS
 0 -
-140 Z
-141 -
-152 DOWN
-153 -
-154 Z
-155 -
+$(title_menu replays)
 185 Z
 186 -
 200 Z
@@ -69,8 +61,7 @@ done
 
 # A save folder that cannot be made: one warning, the game plays, nothing is written.
 echo "a file, not a folder" >"$WORK/plain"
-timeout 120 "$GAME" --headless --root "$ROOT" --save-dir "$WORK/plain/saves" --game --clock 1700000000 \
-  --frames 30000 --input "$WORK/pattern.txt" >/dev/null 2>"$WORK/err"
+play_pattern_game "$BUILD" "$ROOT" "$WORK/pattern.txt" --save-dir "$WORK/plain/saves" >/dev/null 2>"$WORK/err"
 status=$?
 check "an unmakeable save folder: the game plays to its end (status $status)" test "$status" -eq 0
 check "an unmakeable save folder: one warning naming it" \
@@ -78,8 +69,7 @@ check "an unmakeable save folder: one warning naming it" \
 
 # --save-dir: the saves and the lock go there and nowhere else.
 rm -rf "$ROOT/data/sd"
-timeout 120 "$GAME" --headless --root "$ROOT" --save-dir "$WORK/chosen" --game --clock 1700000000 \
-  --frames 30000 --input "$WORK/pattern.txt" >/dev/null 2>"$WORK/err"
+play_pattern_game "$BUILD" "$ROOT" "$WORK/pattern.txt" --save-dir "$WORK/chosen" >/dev/null 2>"$WORK/err"
 check "--save-dir holds the table, the replay and the lock" \
   test -f "$WORK/chosen/sd.am" -a -f "$WORK/chosen/.zorvatto.lock" -a "$(ls "$WORK"/chosen/r*.am | wc -l)" -eq 1
 check "--save-dir leaves the portable folder alone" test ! -e "$ROOT/data/sd"

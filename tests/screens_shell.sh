@@ -6,11 +6,9 @@
 # pause menu's return to the title and quit.
 # Usage: screens_shell.sh BUILD_DIR
 #
-# Frame numbers below are the program's frame counter: the splash runs in
-# frames 0-114 and the first title starts in frame 115 (fade-in 115-129,
-# attract from 130). A title menu opened by Shot in frame F opens in F+1 to
-# F+10 and takes keys from F+11 on; a choice in frame C closes the panel in
-# C+1 to C+10 and fades out in C+11 to C+25.
+# Frame numbers below are the program's frame counter; title_menu in
+# support/title_menu.sh writes the lines that open the title menu and choose
+# an item, and says when each part of the title runs.
 set -uo pipefail
 BUILD=$(cd "$1" && pwd)
 GAME="$BUILD/zorvatto"
@@ -28,13 +26,8 @@ ROOT=$(new_root main)
 
 # Exit: Shot in the attract phase, Up wraps to the sixth item, Shot; the
 # program ends after the title's fade-out, in frame 179.
-run_input exit "$ROOT" 1000 170-1000 <<'EOF'
-140 Z
-141 -
-152 UP
-153 -
-154 Z
-155 -
+run_input exit "$ROOT" 1000 170-1000 <<EOF
+$(title_menu exit)
 EOF
 expect_end "the sixth item ends the program after the title's fade-out" 179
 
@@ -51,19 +44,14 @@ expect_end "quit in the pause menu ends the program at once" 25
 
 # Return to the title from the splash: the splash ends, the title starts in
 # frame 27 (the menu ran in frames 21-25), and its sixth item ends the program.
-run_input splash_return "$ROOT" 1000 28,80-1000 <<'EOF'
+run_input splash_return "$ROOT" 1000 28,80-1000 <<EOF
 20 ESC
 21 -
 23 DOWN
 24 -
 25 Z
 26 -
-50 Z
-51 -
-62 UP
-63 -
-64 Z
-65 -
+$(title_menu exit 50)
 EOF
 expect_end "return to the title ends the splash; the title runs from its fade-in" 89
 if [ -f "$WORK/splash_return/frame-000028.png" ] && darker_than "$(brightness splash_return 28)" 0.05; then
@@ -87,71 +75,37 @@ fi
 # Configuration: the third item, then joypad bit 9 for Shot and 10 for Second.
 # The title returns in frame 196, and bit 9 opens its menu.
 CONFIG=$(new_root config)
-run_input config "$CONFIG" 1000 250-1000 <<'EOF'
-140 Z
-141 -
-152 DOWN
-153 -
-154 DOWN
-155 -
-156 Z
-157 -
+run_input config "$CONFIG" 1000 250-1000 <<EOF
+$(title_menu configuration)
 190 PAD9
 191 -
 195 PAD10
 196 -
-220 PAD9
-221 -
-232 UP
-233 -
-234 PAD9
-235 -
+$(title_menu exit 220 PAD9)
 EOF
 expect_end "the configuration screen, then its Shot button works in the title" 259
 size=$(stat -c %s "$CONFIG/data/sd/cfg.am" 2>/dev/null || echo none)
 [ "$size" = 84 ] && pass "the settings file is written: 84 bytes" || fail "settings file size $size"
 
 # The next start reads it: bit 9 chooses, bit 4 (the old Shot) no longer does.
-run_input config_again "$CONFIG" 1000 170-1000 <<'EOF'
-140 PAD9
-141 -
-152 UP
-153 -
-154 PAD9
-155 -
+run_input config_again "$CONFIG" 1000 170-1000 <<EOF
+$(title_menu exit 140 PAD9)
 EOF
 expect_end "the settings file's Shot button at the next start" 179
-run_input config_old "$CONFIG" 400 170-400 <<'EOF'
-140 PAD4
-141 -
-152 UP
-153 -
-154 PAD4
-155 -
+run_input config_old "$CONFIG" 400 170-400 <<EOF
+$(title_menu exit 140 PAD4)
 EOF
 expect_end "the old Shot button does nothing" 399
 cp "$CONFIG/data/sd/cfg.am" "$WORK/cfg.before"
 
 # Configuration cancelled with X after a Shot answer: nothing changes.
-run_input config_cancel "$CONFIG" 1000 250-1000 <<'EOF'
-140 Z
-141 -
-152 DOWN
-153 -
-154 DOWN
-155 -
-156 Z
-157 -
+run_input config_cancel "$CONFIG" 1000 250-1000 <<EOF
+$(title_menu configuration)
 190 PAD6
 191 -
 195 X
 196 -
-220 PAD9
-221 -
-232 UP
-233 -
-234 PAD9
-235 -
+$(title_menu exit 220 PAD9)
 EOF
 expect_end "X on the configuration screen leaves the settings as they were" 259
 cmp -s "$CONFIG/data/sd/cfg.am" "$WORK/cfg.before" && pass "a cancelled configuration writes nothing" ||
@@ -159,47 +113,23 @@ cmp -s "$CONFIG/data/sd/cfg.am" "$WORK/cfg.before" && pass "a cancelled configur
 
 # Music room: Up three times (sixth, fifth, then fourth item); Second leaves
 # it in frame 230, its fade-out ends in 245, and the title runs again from 246.
-run_input music "$ROOT" 1000 300-1000 <<'EOF'
-140 Z
-141 -
-152 UP
-153 -
-154 UP
-155 -
-156 UP
-157 -
-158 Z
-159 -
+run_input music "$ROOT" 1000 300-1000 <<EOF
+$(title_menu music)
 200 DOWN
 201 -
 230 X
 231 -
-270 Z
-271 -
-282 UP
-283 -
-284 Z
-285 -
+$(title_menu exit 270)
 EOF
 expect_end "the music room, left with Second, then the title again" 309
 
 # Replays: the second item; Second leaves the browser in frame 190 and the
 # title runs again from 191.
-run_input browser "$ROOT" 1000 185,250-1000 <<'EOF'
-140 Z
-141 -
-152 DOWN
-153 -
-154 Z
-155 -
+run_input browser "$ROOT" 1000 185,250-1000 <<EOF
+$(title_menu replays)
 190 X
 191 -
-215 Z
-216 -
-227 UP
-228 -
-229 Z
-230 -
+$(title_menu exit 215)
 EOF
 expect_end "the replay browser, left with Second, then the title again" 254
 
@@ -207,11 +137,8 @@ expect_end "the replay browser, left with Second, then the title again" 254
 # and 205 and fade out by 215; the game runs from 216. Return to the title in
 # frame 305 from its pause menu: the game leaves at the top of frame 307 and
 # the title runs from there.
-run_input game "$ROOT" 1000 360-1000 <<'EOF'
-140 Z
-141 -
-152 Z
-153 -
+run_input game "$ROOT" 1000 360-1000 <<EOF
+$(title_menu play)
 190 Z
 191 -
 205 X
@@ -223,12 +150,7 @@ run_input game "$ROOT" 1000 360-1000 <<'EOF'
 304 -
 305 Z
 306 -
-330 Z
-331 -
-342 UP
-343 -
-344 Z
-345 -
+$(title_menu exit 330)
 EOF
 expect_end "pages, a game, return to the title from its pause menu, exit" 369
 
@@ -240,13 +162,8 @@ printf '0 -\n' >"$WORK/idle.txt"
 for clock in 1700000000 1700000500; do  # two games nobody plays: two rows with replays
   timeout 300 "$GAME" --headless --root "$HELD" --game --clock "$clock" --input "$WORK/idle.txt" --frames 3000 >/dev/null
 done
-run_input held "$HELD" 1800 195,600-603,1650,1790 <<'EOF'
-140 Z
-141 -
-152 DOWN
-153 -
-154 Z
-155 -
+run_input held "$HELD" 1800 195,600-603,1650,1790 <<EOF
+$(title_menu replays)
 190 DOWN
 191 -
 200 Z

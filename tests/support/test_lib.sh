@@ -3,6 +3,11 @@
 passes=0
 failures=0
 
+# The folder of these helpers; the tests' fixtures are beside it.
+TEST_SUPPORT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# title_menu: the input lines that open the title menu and choose an item.
+source "$TEST_SUPPORT/title_menu.sh"
+
 # check NAME COMMAND...: runs the command and counts it as passed or failed.
 check() {
   local name=$1
@@ -43,6 +48,23 @@ with open(sys.argv[1], "w") as out:
     for i in range(600):
         out.write(f"{i * 50} {steps[i % len(steps)]}\n")
 PY
+}
+
+# play_pattern_game BUILD ROOT INPUT [OPTION...]: the pattern game. BUILD's game
+# plays headless in the game folder ROOT (made with the fixture stages of
+# tests/fixtures/stages when it is not there yet) from the pattern input,
+# written to INPUT (write_pattern_input), with the clock at $PATTERN_CLOCK
+# (1700000000 unless set) for at most 30,000 frames; OPTIONs go to the game
+# after the others. The game ends by itself after the score screen and leaves
+# the high-score table and the game's replay in ROOT/data/sd/ (or in the
+# --save-dir given). The status is the game's (124 when it runs over 120 s).
+play_pattern_game() {
+  local build=$1 root=$2 input=$3
+  shift 3
+  [ -d "$root" ] || make_root "$build" "$root" "$(dirname "$TEST_SUPPORT")/fixtures/stages"
+  write_pattern_input "$input"
+  timeout 120 "$build/zorvatto" --headless --root "$root" --game --clock "${PATTERN_CLOCK:-1700000000}" \
+    --frames 30000 --input "$input" "$@"
 }
 
 # start_board BUILD WORK [OPTION...]: a zorvatto-board on a free port of 127.0.0.1
