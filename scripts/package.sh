@@ -9,7 +9,10 @@ set -euo pipefail
 TOP=$(cd "$(dirname "$0")/.." && pwd)
 OUT=$(mkdir -p "$1" && cd "$1" && pwd)
 VERSION=$(sed -n 's/^project(Zorvatto VERSION \([0-9.]*\).*/\1/p' "$TOP/CMakeLists.txt")
-WORK=$(mktemp -d)
+# Always the same folder, so that a compiler cache knows the sources again.
+WORK="$OUT/.work"
+rm -rf "$WORK"
+mkdir -p "$WORK"
 trap 'rm -rf "$WORK"' EXIT
 
 bash "$TOP/scripts/dist.sh" "$WORK" >/dev/null

@@ -7,30 +7,28 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 source scripts/test_stages.sh
 
-# One compiler cache for every build of the run (and of later runs): a source
-# compiled with the same flags in another folder of the tree is compiled once.
+stage "set-up" - bash scripts/setup.sh
+# One compiler cache (installed by the set-up) for every build of the run and
+# of later runs: a source compiled with the same flags is compiled once.
 if command -v ccache >/dev/null; then
   export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
   export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-12G}
 fi
-
-stage "set-up" - bash scripts/setup.sh
-# ccache arrives with the set-up on a new machine.
-if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null; then
-  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=12G
-fi
 stage "build" set-up build_game
 stage "golden replays unoptimised, and the Debian packages" build golden_and_packages
-stage "fuzz targets" set-up fuzz_targets
 # CTest's tests mostly run at the game's real pace and leave the processors
-# half idle: the browser build and the sanitizers' build go on beside them at
-# the lowest priority, in the time the tests leave (a test waits for the game,
-# never for the clock, so it holds however busy the machine is).
+# half idle: the browser build, the fuzz targets' build and the sanitizers'
+# build go on beside them at the lowest priority, in the time the tests leave
+# (a test waits for the game, never for the clock, so it holds however busy
+# the machine is). The browser's tests come last, on a machine left quiet.
+export FUZZ_BUILD="$PWD/build/fuzz"
 background "browser build" build bash scripts/web.sh build
+background "fuzz targets' build" set-up bash fuzz/run.sh build
 background "sanitizers' build" build bash scripts/sanitize.sh --build-only "$PWD/build-asan"
 stage "ctest" build bash -c 'cd build && ctest --output-on-failure -j2 --timeout 900'
 stage "browser build" build finish_background "browser build"
-stage "browser tests" "browser build" bash tests/web/web_build.sh build build-web
+stage "fuzz targets" set-up fuzz_targets
 stage "sanitizers" build sanitizers
+stage "browser tests" "browser build" bash tests/web/web_build.sh build build-web
 summary

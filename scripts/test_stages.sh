@@ -107,8 +107,7 @@ sanitizers() {
 # A short run of every fuzz target over its seed corpus (clang, ASan, UBSan),
 # two at a time, one a core.
 fuzz_targets() {
-  export FUZZ_BUILD="$PWD/build/fuzz"
-  bash fuzz/run.sh build || return 1
+  finish_background "fuzz targets' build" || return 1
   FUZZ_NO_BUILD=1 bash fuzz/run.sh 20 archive_open decompress roundtrip stage_script &
   local first=$!
   local status=0

@@ -56,7 +56,7 @@ ArchiveSourceNode Tree(const std::vector<Member>& members) {
     return root;
 }
 
-std::string Noise(size_t n, uint32_t seed) {
+std::string NoiseText(size_t n, uint32_t seed) {
     std::mt19937 random(seed);
     std::string out(n, '\0');
     for (char& c : out) c = static_cast<char>(random());
@@ -232,9 +232,9 @@ TEST_F(ArchiveLookup, ExtensionSetting) {
 TEST_F(ArchiveLookup, EveryFormOfMemberRoundTrips) {
     std::vector<Member> members = {
         {"empty.bin", ""},
-        {"noise.bin", Noise(5000, 1)},
+        {"noise.bin", NoiseText(5000, 1)},
         {"script.txt", Repetitive(20000)},
-        {"escapes.bin", std::string(3000, '\0') + Noise(256, 2) + std::string(3000, '\xFF')},
+        {"escapes.bin", std::string(3000, '\0') + NoiseText(256, 2) + std::string(3000, '\xFF')},
         {"run.bin", std::string(50000, 'r')},
         {"Mixed/Case/Deep/File.Txt", "deep"},
         {"Mixed/\x83\x65\x83\x58\x83\x67.txt", "shift-jis name"},
@@ -285,7 +285,7 @@ TEST_F(ArchiveKeys, VersionsZeroToThreeAreReadAndLaterOnesIgnored) {
 }
 
 TEST(ArchiveBuilder, CompressesOnlyWhenItPaysAndWritesStableBytes) {
-    std::vector<Member> members = {{"b/noise.bin", Noise(4000, 3)}, {"a.txt", Repetitive(4000)}, {"e", ""}};
+    std::vector<Member> members = {{"b/noise.bin", NoiseText(4000, 3)}, {"a.txt", Repetitive(4000)}, {"e", ""}};
     Bytes first = PlainImage(members);
     EXPECT_EQ(first, PlainImage(members));
 
@@ -359,7 +359,7 @@ struct DamageCase {
 
 // Entries: 0 packed.txt (compressed), 1 plain.bin (stored), 2 sub; sub holds 3 inner.txt.
 const std::vector<Member> kDamageMembers = {
-    {"packed.txt", std::string(600, 'a') + Repetitive(3000)}, {"plain.bin", Noise(300, 9)}, {"sub/inner.txt", "inner"}};
+    {"packed.txt", std::string(600, 'a') + Repetitive(3000)}, {"plain.bin", NoiseText(300, 9)}, {"sub/inner.txt", "inner"}};
 
 class ArchiveDamage : public ArchiveFolder, public testing::WithParamInterface<DamageCase> {};
 
@@ -543,7 +543,7 @@ TEST_F(ArchiveReading, EmptyMemberEndsAtOnce) {
 }
 
 TEST_F(ArchiveReading, InterleavedStoredMembersShareTheArchiveFile) {
-    std::string a = Noise(3000, 4), b = Noise(3000, 5);
+    std::string a = NoiseText(3000, 4), b = NoiseText(3000, 5);
     WriteArchive("data/res/n.am", {{"a.bin", a}, {"b.bin", b}});
     ResourceHandle ha = OpenResource("data/res/n/a.bin");
     ResourceHandle hb = OpenResource("data/res/n/b.bin");
@@ -564,7 +564,7 @@ TEST_F(ArchiveReading, InterleavedStoredMembersShareTheArchiveFile) {
 }
 
 TEST_F(ArchiveReading, CompressedMembersAreReadWholeOnOpenStoredOnesOnDemand) {
-    std::string script = Repetitive(5000), noise = Noise(5000, 6);
+    std::string script = Repetitive(5000), noise = NoiseText(5000, 6);
     WriteArchive("data/res/d.am", {{"script.txt", script}, {"noise.bin", noise}});
     ResourceHandle packed = OpenResource("data/res/d/script.txt");
     ResourceHandle stored = OpenResource("data/res/d/noise.bin");

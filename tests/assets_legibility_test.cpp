@@ -22,7 +22,7 @@
 
 namespace {
 
-const std::string kResDir = std::string(ZORVATTO_BINARY_DIR) + "/data/res/";
+const std::string kLegibilityResDir = std::string(ZORVATTO_BINARY_DIR) + "/data/res/";
 
 struct Rgb8 {
     int r = 0, g = 0, b = 0;
@@ -40,7 +40,7 @@ struct Sheet {
 };
 
 Sheet Load(const std::string& path) {
-    std::ifstream in(kResDir + path, std::ios::binary);
+    std::ifstream in(kLegibilityResDir + path, std::ios::binary);
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     Sheet sheet;
     if (bytes.empty() || !DecodeImage(bytes.data(), bytes.size(), false, sheet.pixels)) ADD_FAILURE() << path;
@@ -195,7 +195,7 @@ TEST(AssetsReplaySign, QuietAndAlongTheTopOfItsCell) {
     TempCwd cwd;
     std::filesystem::create_directories("data/res/replay");
     for (const char* file : {"replay.png", "replayhints.png", "replayhints.txt"})
-        std::filesystem::copy_file(kResDir + "replay/" + file, std::string("data/res/replay/") + file);
+        std::filesystem::copy_file(kLegibilityResDir + "replay/" + file, std::string("data/res/replay/") + file);
     const Options saved = options;
     options = DefaultOptions();
     DrawColourBox(0, 0, 640, 480, 255, 0, 255, 255, true);

@@ -443,14 +443,14 @@ TEST(RasterRotatedAlignment, ClipNeverChangesWhatAPixelShows) {
 uint32_t RefModulate(uint32_t c, uint32_t m) { return c * m / 255; }
 uint32_t RefMix(uint32_t s, uint32_t d, uint32_t a) { return (2 * (s * a + d * (255 - a)) + 255) / 510; }
 
-uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return (r << 16) | (g << 8) | b; }
+uint32_t PackRgb(uint32_t r, uint32_t g, uint32_t b) { return (r << 16) | (g << 8) | b; }
 
 // Every colour value against every modulation, on each channel, through an image.
 TEST(RasterColourArithmetic, ModulationIsExactForEveryValue) {
     auto sheet = std::make_shared<PixelSheet>();
     sheet->width = 256;
     sheet->height = 1;
-    for (uint32_t c = 0; c < 256; ++c) sheet->argb.push_back(0xFF000000 | Rgb(c, 255 - c, c ^ 0x5A));
+    for (uint32_t c = 0; c < 256; ++c) sheet->argb.push_back(0xFF000000 | PackRgb(c, 255 - c, c ^ 0x5A));
     const Image image{sheet, 0, 0, 256, 1};
     std::vector<uint32_t> pixels(256);
     Canvas canvas{pixels.data(), 256, 1, 256, 0, 0, 256, 1};
@@ -463,7 +463,7 @@ TEST(RasterColourArithmetic, ModulationIsExactForEveryValue) {
         BlitImage(canvas, &image, 0, 0, style);
         for (uint32_t c = 0; c < 256; ++c) {
             const uint32_t want =
-                0xFF000000 | Rgb(RefModulate(c, m), RefModulate(255 - c, 255 - m), RefModulate(c ^ 0x5A, m ^ 0x33));
+                0xFF000000 | PackRgb(RefModulate(c, m), RefModulate(255 - c, 255 - m), RefModulate(c ^ 0x5A, m ^ 0x33));
             if (pixels[c] != want && ++failures <= 5)
                 ADD_FAILURE() << "c " << c << " m " << m << " got " << std::hex << pixels[c] << " want " << want;
         }
@@ -477,19 +477,19 @@ TEST(RasterColourArithmetic, BlendIsExactForEveryValue) {
     auto sheet = std::make_shared<PixelSheet>();
     sheet->width = 256;
     sheet->height = 1;
-    for (uint32_t s = 0; s < 256; ++s) sheet->argb.push_back(0xFF000000 | Rgb(s, 255 - s, s ^ 0xA5));
+    for (uint32_t s = 0; s < 256; ++s) sheet->argb.push_back(0xFF000000 | PackRgb(s, 255 - s, s ^ 0xA5));
     const Image image{sheet, 0, 0, 256, 1};
     std::vector<uint32_t> pixels(256 * 256);
     Canvas canvas{pixels.data(), 256, 256, 256, 0, 0, 256, 256};
     // Destination d on row d; its top byte is 0 to show it is ignored and rewritten.
     auto reset = [&] {
         for (uint32_t d = 0; d < 256; ++d)
-            std::fill(pixels.begin() + d * 256, pixels.begin() + d * 256 + 256, Rgb(d, d ^ 0x0F, 255 - d));
+            std::fill(pixels.begin() + d * 256, pixels.begin() + d * 256 + 256, PackRgb(d, d ^ 0x0F, 255 - d));
     };
     int failures = 0;
     auto check = [&](const char* path, uint32_t a, uint32_t x, uint32_t d, uint32_t got, uint32_t r, uint32_t g,
                      uint32_t b) {
-        const uint32_t want = 0xFF000000 | Rgb(RefMix(r, d, a), RefMix(g, d ^ 0x0F, a), RefMix(b, 255 - d, a));
+        const uint32_t want = 0xFF000000 | PackRgb(RefMix(r, d, a), RefMix(g, d ^ 0x0F, a), RefMix(b, 255 - d, a));
         if (got != want && ++failures <= 5)
             ADD_FAILURE() << path << " a " << a << " x " << x << " d " << d << " got " << std::hex << got << " want "
                           << want;
@@ -543,11 +543,11 @@ TEST_P(RasterOpacityTest, ClampsAndRoundsSymmetrically) {
     style.modR = style.modG = style.modB = c.mod;
     auto sheet = std::make_shared<PixelSheet>();
     sheet->width = sheet->height = 1;
-    sheet->argb = {0xFF000000u | Rgb(c.colour, c.colour, c.colour)};
+    sheet->argb = {0xFF000000u | PackRgb(c.colour, c.colour, c.colour)};
     const Image image{sheet, 0, 0, 1, 1};
     // Top byte 0 until written, so "not drawn" is visible.
-    const uint32_t before = Rgb(c.destination, c.destination, c.destination);
-    const uint32_t want = c.drawn ? 0xFF000000u | Rgb(c.expected, c.expected, c.expected) : before;
+    const uint32_t before = PackRgb(c.destination, c.destination, c.destination);
+    const uint32_t want = c.drawn ? 0xFF000000u | PackRgb(c.expected, c.expected, c.expected) : before;
     const std::function<void(Canvas&)> draws[] = {
         [&](Canvas& k) { FillRect(k, 0, 0, 1, 1, c.colour, c.colour, c.colour, style); },
         [&](Canvas& k) { OutlineRect(k, 0, 0, 1, 1, c.colour, c.colour, c.colour, style); },
@@ -584,7 +584,7 @@ TEST(RasterColourArithmetic, BlendedOutlineCornersAreBlendedOnce) {
     DrawStyle style;
     style.opacity = 128;
     OutlineRect(t.canvas, 1, 1, 5, 5, 255, 255, 255, style);
-    const uint32_t edge = 0xFF000000u | Rgb(RefMix(255, 0x20, 128), RefMix(255, 0x20, 128), RefMix(255, 0x20, 128));
+    const uint32_t edge = 0xFF000000u | PackRgb(RefMix(255, 0x20, 128), RefMix(255, 0x20, 128), RefMix(255, 0x20, 128));
     for (int y = 1; y < 5; ++y)
         for (int x = 1; x < 5; ++x) {
             const bool border = x == 1 || x == 4 || y == 1 || y == 4;
@@ -613,7 +613,7 @@ TEST(RasterColourArithmetic, KeyedRowsOfEveryWidthMatchThePixelRules) {
                 sheet->width = width;
                 sheet->height = 1;
                 for (int i = 0; i < width; ++i) {
-                    const uint32_t rgb = Rgb(37u * i % 256, 255 - 11u * i % 256, 90u + 7u * i % 166);
+                    const uint32_t rgb = PackRgb(37u * i % 256, 255 - 11u * i % 256, 90u + 7u * i % 166);
                     sheet->argb.push_back((i % 3 == 1 || i % 7 == 5 ? 0u : 0xFF000000u) | rgb);
                 }
                 const Image image{sheet, 0, 0, width, 1};
@@ -623,7 +623,7 @@ TEST(RasterColourArithmetic, KeyedRowsOfEveryWidthMatchThePixelRules) {
                 style.modB = shade.mod;
                 style.opacity = shade.opacity;
                 style.colourKey = key;
-                auto destination = [](int x) { return Rgb(200 - 3 * x, 17 * x % 256, 5 * x); };
+                auto destination = [](int x) { return PackRgb(200 - 3 * x, 17 * x % 256, 5 * x); };
                 auto expected = [&](int x, int texel) {
                     const uint32_t s = sheet->argb[static_cast<size_t>(texel)];
                     if (key && (s >> 24) == 0) return 0xFF000000u | destination(x);
@@ -632,7 +632,7 @@ TEST(RasterColourArithmetic, KeyedRowsOfEveryWidthMatchThePixelRules) {
                     const uint32_t g = RefModulate((s >> 8) & 0xFF, style.modG);
                     const uint32_t b = RefModulate(s & 0xFF, style.modB);
                     const uint32_t a = static_cast<uint32_t>(style.opacity);
-                    return 0xFF000000u | Rgb(RefMix(r, (d >> 16) & 0xFF, a), RefMix(g, (d >> 8) & 0xFF, a),
+                    return 0xFF000000u | PackRgb(RefMix(r, (d >> 16) & 0xFF, a), RefMix(g, (d >> 8) & 0xFF, a),
                                              RefMix(b, d & 0xFF, a));
                 };
                 constexpr int kPitch = 2 * kMaxWidth;
@@ -672,7 +672,7 @@ TEST(RasterColourArithmetic, RowSpansNeverChangeTheKeyedPicture) {
         const int first = pick(0, 20), end = y == 4 ? first : pick(first, kSheetWidth);
         for (int x = 0; x < kSheetWidth; ++x) {
             const bool solid = x >= first && x < end && pick(0, 5) != 0;
-            plain->argb.push_back((solid ? 0xFF000000u : 0u) | Rgb(pick(0, 255), pick(0, 255), pick(0, 255)));
+            plain->argb.push_back((solid ? 0xFF000000u : 0u) | PackRgb(pick(0, 255), pick(0, 255), pick(0, 255)));
         }
     }
     auto marked = std::make_shared<PixelSheet>(*plain);
