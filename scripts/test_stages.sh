@@ -82,9 +82,10 @@ build_game() {
 # must not depend on how the compiler optimised it. The game program alone;
 # its resources are the main build's.
 golden_unoptimised() {
+  mkdir -p build-o0
   cmake -S . -B build-o0 -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g" \
-    -DZORVATTO_GAME_ONLY=ON >build-o0.configure.log &&
-    cmake --build build-o0 --target zorvatto &&
+    -DZORVATTO_GAME_ONLY=ON >build-o0/configure.log || { cat build-o0/configure.log; return 1; }
+  cmake --build build-o0 --target zorvatto &&
     ZORVATTO_GAME="$PWD/build-o0/zorvatto" bash tests/golden_replays.sh build
 }
 
