@@ -28,14 +28,14 @@ constexpr uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return
 
 // ---------------------------------------------------------------- test files
 
-struct TempDir {
+struct ImageTempDir {
     fs::path path;
-    TempDir() {
+    ImageTempDir() {
         char pattern[] = "/tmp/zorvatto-image-XXXXXX";
         char* made = mkdtemp(pattern);
         if (made) path = made;
     }
-    ~TempDir() {
+    ~ImageTempDir() {
         std::error_code ignored;
         if (!path.empty()) fs::remove_all(path, ignored);
     }
@@ -316,7 +316,7 @@ TEST(ImageColourKey, SheetsKnowWhetherAnyTexelIsTransparent) {
 class ImageColourKeyLoad : public testing::Test {
 protected:
     void TearDown() override { SetImageColourKey(false); }
-    TempDir dir;
+    ImageTempDir dir;
 };
 
 // LoadImage follows the key setting in force when the file is loaded.
@@ -613,7 +613,7 @@ TEST_F(ImageCell, NullHandlesAreAccepted) {
 
 class ImageLoad : public testing::Test {
 protected:
-    TempDir dir;
+    ImageTempDir dir;
 };
 
 TEST_F(ImageLoad, LoadGivesTheWholeSheet) {
@@ -650,7 +650,7 @@ TEST_F(ImageLoad, UnreadableFilesGiveNull) {
 
 class ImageSavePng : public testing::Test {
 protected:
-    TempDir dir;
+    ImageTempDir dir;
     std::vector<std::string> FolderContents() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir.path)) names.push_back(entry.path().filename().string());
