@@ -27,6 +27,7 @@ background "browser build" build bash scripts/web.sh build
 background "fuzz targets' build" set-up bash fuzz/run.sh build
 background "sanitizers' build" build bash scripts/sanitize.sh --build-only "$PWD/build-asan"
 stage "ctest" build bash -c 'cd build && ctest --output-on-failure -j2 --timeout 900'
+background_at_normal_priority
 stage "browser build" build finish_background "browser build"
 stage "fuzz targets" set-up fuzz_targets
 stage "sanitizers" build sanitizers

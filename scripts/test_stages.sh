@@ -54,6 +54,18 @@ summary() {
 # waits for it, shows its log and gives its status.
 declare -A backgroundPids backgroundStarts
 backgroundLogs=$(mktemp -d)
+# Whatever is still running in the background ends with the test command.
+kill_tree() {
+  local child
+  for child in $(pgrep -P "$1"); do kill_tree "$child"; done
+  kill "$1" 2>/dev/null
+}
+end_background() {
+  local pid
+  for pid in "${backgroundPids[@]}"; do kill_tree "$pid"; done
+  rm -rf "$backgroundLogs"
+}
+trap end_background EXIT
 background_log() { echo "$backgroundLogs/${1//[^a-zA-Z]/-}.log"; }
 background() {
   local name=$1 needs=$2
@@ -64,9 +76,23 @@ background() {
   backgroundPids[$name]=$!
   backgroundStarts[$name]=$SECONDS
 }
+# renice_tree PID: the process and all it has started back to the normal
+# priority (as root; otherwise they stay as they are).
+renice_tree() {
+  local child
+  renice -n 0 -p "$1" >/dev/null 2>&1
+  for child in $(pgrep -P "$1"); do renice_tree "$child"; done
+}
+# CTest done, the builds beside it go on at the normal priority.
+background_at_normal_priority() {
+  local pid
+  for pid in "${backgroundPids[@]}"; do renice_tree "$pid"; done
+}
 finish_background() {
   local name=$1 status
   [ -n "${backgroundPids[$name]:-}" ] || { echo "$name was not started"; return 1; }
+  # Waited for now: it no longer gives way to whatever else runs on the machine.
+  renice_tree "${backgroundPids[$name]}"
   wait "${backgroundPids[$name]}"
   status=$?
   if [ "$status" -eq 0 ]; then tail -n 5 "$(background_log "$name")"; else tail -n 60 "$(background_log "$name")"; fi
