@@ -8,7 +8,14 @@
 # built once into a cache folder that later runs reuse. The resources are the
 # archives of a desktop build, which must exist first (cmake --build build).
 #
-# Usage: scripts/web.sh [DESKTOP_BUILD]     (default: build)
+# Usage: scripts/web.sh [--record-checks] [DESKTOP_BUILD]     (default: build)
+#
+# Most of the libraries' build time under emcc goes to their configure checks
+# (each one starts the compiler through Python): SDL2's ~270 checks took five
+# minutes. web/sdl2_checks.cmake holds their results for the emcc named in its
+# first line, and CMake skips the checks it is given; with another emcc they
+# run as usual. --record-checks builds the libraries again without it and
+# writes it anew for the emcc at hand.
 # Environment: ZORVATTO_WEB_OUT (default build-web), ZORVATTO_WEB_CACHE
 # (default ~/.cache/zorvatto-web).
 # Writes: zorvatto.html, page.js, zorvatto.js, zorvatto.wasm, zorvatto.data
@@ -19,6 +26,8 @@
 # game for node).
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")/.." && pwd)
+record=0
+if [ "${1:-}" = --record-checks ]; then record=1; shift; fi
 DESKTOP=$(cd "${1:-$HERE/build}" && pwd)
 OUT=${ZORVATTO_WEB_OUT:-$HERE/build-web}
 CACHE=${ZORVATTO_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zorvatto-web}
@@ -55,8 +64,14 @@ EOF
   apt-get update -qq
 fi
 
+SDL_CHECKS=$HERE/web/sdl2_checks.cmake
+sdl_seed=()
+if [ "$record" = 0 ] && [ "$(sed -n '1s/^# emcc //p' "$SDL_CHECKS" 2>/dev/null)" = "$(emcc -dumpversion)" ]; then
+  sdl_seed=(-C "$SDL_CHECKS")
+fi
+
 versions=$(for p in "${PACKAGES[@]}"; do apt-get source --print-uris -qq "$p" 2>/dev/null | grep -o "'[^']*\.dsc'" | head -1; done)
-key=$( (emcc --version | head -1; echo "$versions") | sha256sum | cut -c1-16)
+key=$( (emcc --version | head -1; echo "$versions"; [ ${#sdl_seed[@]} = 0 ] || cat "$SDL_CHECKS") | sha256sum | cut -c1-16)
 PREFIX="$CACHE/$key"
 
 build_libraries() {
@@ -66,37 +81,61 @@ build_libraries() {
   cd "$work"
   say "fetching the sources: ${PACKAGES[*]}"
   apt-get source -qq "${PACKAGES[@]}" >/dev/null 2>&1 || apt-get source -qq "${PACKAGES[@]}"
-  local log="$work/build.log"
-  say "building them for WebAssembly into $PREFIX (several minutes; log: $log)"
+  say "building them for WebAssembly into $PREFIX (a few minutes; logs: $work/*.log)"
+  # Two chains side by side, one a processor: zlib, libogg, libvorbis and
+  # libpng (which need zlib or libogg), and SDL2 and libjpeg-turbo. libogg and
+  # libvorbis share one autoconf cache, so libvorbis repeats no check.
   (
     set -e
     cd "$work"/zlib-*/ && emconfigure ./configure --static --prefix="$PREFIX" && emmake make -j"$JOBS" libz.a &&
       emmake make install
-    cd "$work"/libogg-*/ && emconfigure ./configure --prefix="$PREFIX" --disable-shared --enable-static &&
-      emmake make -j"$JOBS" && emmake make install
-    cd "$work"/libvorbis-*/ && emconfigure ./configure --prefix="$PREFIX" --disable-shared --enable-static \
-      --with-ogg="$PREFIX" --disable-docs --disable-examples --disable-oggtest &&
+    cd "$work"/libogg-*/ && emconfigure ./configure --cache-file="$work/config.cache" --prefix="$PREFIX" \
+      --disable-shared --enable-static && emmake make -j"$JOBS" && emmake make install
+    cd "$work"/libvorbis-*/ && emconfigure ./configure --cache-file="$work/config.cache" --prefix="$PREFIX" \
+      --disable-shared --enable-static --with-ogg="$PREFIX" --disable-docs --disable-examples --disable-oggtest &&
       emmake make -j"$JOBS" && emmake make install
     emcmake cmake -S "$work"/libpng1.6-*/ -B "$work/b-png" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_INSTALL_PREFIX="$PREFIX" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
       -DPNG_EXECUTABLES=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF \
       -DZLIB_LIBRARY="$PREFIX/lib/libz.a" -DZLIB_INCLUDE_DIR="$PREFIX/include"
     cmake --build "$work/b-png" && cmake --install "$work/b-png"
+  ) >"$work/sound-and-images.log" 2>&1 &
+  local chain=$!
+  local status=0
+  (
+    set -e
+    emcmake cmake "${sdl_seed[@]}" -S "$work"/libsdl2-*/ -B "$work/b-sdl" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_INSTALL_PREFIX="$PREFIX" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+    cmake --build "$work/b-sdl" && cmake --install "$work/b-sdl"
     # CMake cannot measure C types through emcc here: wasm32's sizes are given.
     emcmake cmake -S "$work"/libjpeg-turbo-*/ -B "$work/b-jpeg" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_INSTALL_PREFIX="$PREFIX" -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF \
       -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4
     cmake --build "$work/b-jpeg" && cmake --install "$work/b-jpeg"
-    emcmake cmake -S "$work"/libsdl2-*/ -B "$work/b-sdl" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_INSTALL_PREFIX="$PREFIX" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
-    cmake --build "$work/b-sdl" && cmake --install "$work/b-sdl"
-  ) >"$log" 2>&1 || { tail -30 "$log" >&2; die "building the libraries failed (log: $log)"; }
+  ) >"$work/sdl-and-jpeg.log" 2>&1 || status=1
+  wait "$chain" || status=1
+  if [ "$status" != 0 ]; then
+    for log in "$work"/*.log; do echo "== $log" >&2; tail -20 "$log" >&2; done
+    die "building the libraries failed (logs: $work/*.log)"
+  fi
+  if [ "$record" = 1 ]; then
+    record_checks "$work/b-sdl/CMakeCache.txt" >"$SDL_CHECKS"
+    say "wrote $SDL_CHECKS"
+  fi
   touch "$PREFIX/.complete"
   cd "$HERE"
   rm -rf "$work"
 }
 
-if [ -f "$PREFIX/.complete" ]; then
+# The results of SDL2's configure checks, as CMake takes them back.
+record_checks() {
+  echo "# emcc $(emcc -dumpversion)"
+  echo "# SDL2's configure checks under this emcc, recorded by scripts/web.sh --record-checks."
+  grep -E '^(HAVE_[A-Za-z0-9_]*|STDC_HEADERS|LIBC_IS_GLIBC):INTERNAL=' "$1" |
+    sed -E 's/^([^:]*):INTERNAL=(.*)$/set(\1 "\2" CACHE INTERNAL "")/'
+}
+
+if [ "$record" = 0 ] && [ -f "$PREFIX/.complete" ]; then
   say "libraries from the cache: $PREFIX"
 else
   build_libraries
