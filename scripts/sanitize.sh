@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
 # sanitize.sh -- builds the game and its tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs the unit tests, a headless game and a replay under them.
 #
-#   scripts/sanitize.sh [--build-only] [BUILD_DIR]   (default /tmp/build-rel-asan)
+#   scripts/sanitize.sh [--build-only] [--assets-from BUILD] [BUILD_DIR]   (default /tmp/build-rel-asan)
 #
 # --build-only builds and stops (the test command builds beside its tests, then runs).
+# --assets-from copies the generated pictures, sounds and music of another build
+# of this tree (the test command's main build) instead of generating them again.
 # Any sanitizer report ends the run with a non-zero status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 buildOnly=0
-if [ "${1:-}" = --build-only ]; then buildOnly=1; shift; fi
+assetsFrom=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build-only) buildOnly=1; shift ;;
+    --assets-from) [ $# -ge 2 ] || { echo "sanitize: --assets-from needs a build folder" >&2; exit 2; }
+                   assetsFrom=$(cd "$2" && pwd); shift 2 ;;
+    -*) echo "sanitize: unknown option $1" >&2; exit 2 ;;
+    *) break ;;
+  esac
+done
 build="${1:-/tmp/build-rel-asan}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:halt_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
@@ -20,7 +31,7 @@ export SDL_AUDIODRIVER=dummy
 # The game alone: the leaderboard server and the submitter are separate programs
 # whose tests run in the main build.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DZORVATTO_SANITIZE=ON \
-  -DZORVATTO_BENCHMARKS=OFF -DZORVATTO_BOARD=OFF -DZORVATTO_SUBMIT=OFF
+  -DZORVATTO_BENCHMARKS=OFF -DZORVATTO_BOARD=OFF -DZORVATTO_SUBMIT=OFF -DZORVATTO_ASSETS_FROM="$assetsFrom"
 cmake --build "$build"
 [ "$buildOnly" = 1 ] && exit 0
 

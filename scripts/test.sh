@@ -25,7 +25,7 @@ stage "golden replays unoptimised, and the Debian packages" build golden_and_pac
 export FUZZ_BUILD="$PWD/build/fuzz"
 background "browser build" build bash scripts/web.sh build
 background "fuzz targets' build" set-up bash fuzz/run.sh build
-background "sanitizers' build" build bash scripts/sanitize.sh --build-only "$PWD/build-asan"
+background "sanitizers' build" build bash scripts/sanitize.sh --build-only --assets-from build "$PWD/build-asan"
 stage "ctest" build bash -c 'cd build && ctest --output-on-failure -j2 --timeout 900'
 background_at_normal_priority
 stage "browser build" build finish_background "browser build"

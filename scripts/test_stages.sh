@@ -128,7 +128,7 @@ golden_and_packages() {
 }
 
 sanitizers() {
-  finish_background "sanitizers' build" && bash scripts/sanitize.sh "$PWD/build-asan"
+  finish_background "sanitizers' build" && bash scripts/sanitize.sh --assets-from build "$PWD/build-asan"
 }
 
 # A short run of every fuzz target over its seed corpus (clang, ASan, UBSan),
