@@ -33,6 +33,11 @@ const { chromium } = require('playwright-core');
 
 let step = 'starting';  // what the script was doing, for its error message
 
+// The bound of every wait for the page, in milliseconds. Generous: on a busy
+// machine a later build's download and install into the offline cache alone
+// took more than two minutes.
+const patience = 600000;
+
 const launchOptions = {
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   args: ['--no-sandbox', '--autoplay-policy=user-gesture-required'],
@@ -52,7 +57,7 @@ async function startGame(page, url, problems) {
   await page.goto(url, { waitUntil: 'load' });
   await page.click('#cover');
   // Until the game has shown its first frame.
-  await page.waitForFunction(() => window.zorvattoStats().firstFrameMs !== null, null, { timeout: 240000 });
+  await page.waitForFunction(() => window.zorvattoStats().firstFrameMs !== null, null, { timeout: patience });
 }
 
 // Frames the page has shown since the start: the game's frame counter, as
@@ -62,7 +67,7 @@ function framesShown(page) {
 }
 
 async function waitForFrame(page, frame) {
-  await page.waitForFunction((n) => window.zorvattoStats(3600).intervals + 1 >= n, frame, { timeout: 240000 });
+  await page.waitForFunction((n) => window.zorvattoStats(3600).intervals + 1 >= n, frame, { timeout: patience });
 }
 
 // The canvas's pixels and the frame they show.
@@ -106,11 +111,12 @@ async function keepAFile(page, text) {
 async function installProblems(url) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zorvatto-install-'));
   const context = await chromium.launchPersistentContext(dir, { ...launchOptions, viewport: { width: 1280, height: 800 } });
+  context.setDefaultTimeout(patience);
   try {
     const page = context.pages()[0] || (await context.newPage());
     await page.goto(url, { waitUntil: 'load' });
     await page.click('#cover');
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 120000 });
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: patience });
     const cdp = await context.newCDPSession(page);
     return (await cdp.send('Page.getInstallabilityErrors')).installabilityErrors.map((error) => error.errorId);
   } finally {
@@ -128,8 +134,8 @@ async function playOffline(context, url, serverPid, report) {
   let page = await context.newPage();
   await startGame(page, url, problems);
   const frames = await page.evaluate(() => window.zorvattoStats().intervals);
-  await page.waitForFunction((n) => window.zorvattoStats().intervals > n + 30, frames, { timeout: 120000 });
-  await page.waitForFunction(() => window.zorvattoStats().packsDoneMs !== null, null, { timeout: 120000 });
+  await page.waitForFunction((n) => window.zorvattoStats().intervals > n + 30, frames, { timeout: patience });
+  await page.waitForFunction(() => window.zorvattoStats().packsDoneMs !== null, null, { timeout: patience });
   offline.started = true;
   offline.firstFrameAfterClickMs = await page.evaluate(() => {
     const s = window.zorvattoStats();
@@ -162,8 +168,8 @@ async function takeNextBuild(context, url, nextDir, sentLog, report) {
     }
     await page.click('#cover');
     await page.waitForFunction(() => /new version is ready/.test(document.getElementById('notice').textContent),
-                               null, { timeout: 120000 });
-    await Promise.all([page.waitForNavigation({ timeout: 120000 }), page.click('#notice')]);
+                               null, { timeout: patience });
+    await Promise.all([page.waitForNavigation({ timeout: patience }), page.click('#notice')]);
     report.nextBuild = await page.evaluate(async () => ({
       running: window.zorvattoNextBuild === true,
       caches: (await caches.keys()).filter((name) => name.startsWith('zorvatto-')),
@@ -179,6 +185,7 @@ async function main() {
   const browser = await chromium.launch(launchOptions);
   const report = { problems: [] };
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  context.setDefaultTimeout(patience);
   step = 'the first visit';
   let page = await context.newPage();
   await startGame(page, url, report.problems);
@@ -203,7 +210,7 @@ async function main() {
   step = 'waiting for every pack and the offline cache';
   // Everything has come (the offline cache holds it all by then): what the first visit fetched.
   await page.waitForFunction(() => window.zorvattoStats().packsDoneMs !== null && window.zorvattoStats().offlineReady,
-                             null, { timeout: 240000 });
+                             null, { timeout: patience });
   const done = await page.evaluate(() => window.zorvattoStats());
   // The title's music came after the start: the mix the page plays now carries it.
   report.musicPeak = await page.evaluate(() => new Promise((resolve) => {
@@ -215,7 +222,7 @@ async function main() {
       Module._ZorvattoMixAudio = mix;
       resolve(peak);
     };
-    const giveUp = setTimeout(finish, 120000);
+    const giveUp = setTimeout(finish, 600000);
     Module._ZorvattoMixAudio = (frames) => {
       const at = mix(frames);
       for (let i = 0; i < frames * 2; ++i) peak = Math.max(peak, Math.abs(HEAP16[(at >> 1) + i]));
@@ -252,6 +259,7 @@ async function main() {
   step = 'with storage refused';
   // With the browser's storage refused the game still plays, and the page says so once.
   const blocked = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  blocked.setDefaultTimeout(patience);
   await blocked.addInitScript(() => {
     Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('refused', 'SecurityError'); } });
   });
@@ -261,7 +269,7 @@ async function main() {
   // Until the game has run a while and the page has had its say (or two
   // minutes have passed: the checks then name what is missing).
   await page.waitForFunction(() => window.zorvattoStats(3600).intervals > 30 &&
-                                   document.getElementById('notice').textContent !== '', null, { timeout: 120000 })
+                                   document.getElementById('notice').textContent !== '', null, { timeout: patience })
     .catch(() => {});
   report.blockedNotice = await page.evaluate(() => document.getElementById('notice').textContent);
   report.blockedFrames = await page.evaluate(() => window.zorvattoStats().intervals);
@@ -273,6 +281,7 @@ async function main() {
   // A replay file watched from the page, held at four times the speed, to its end.
   if (replay) {
     const watching = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    watching.setDefaultTimeout(patience);
     page = await watching.newPage();
     const lines = [];
     page.on('console', (message) => lines.push(message.text()));
@@ -282,7 +291,7 @@ async function main() {
     await startGame(page, page.url(), report.problems);
     await page.keyboard.down('x');
     await page.waitForFunction(() => getComputedStyle(document.getElementById('cover')).display !== 'none', null,
-                               { timeout: 240000 });
+                               { timeout: patience });
     await page.keyboard.up('x');
     report.watched = lines.filter((line) => line.startsWith('replay:')).join(' | ');
     report.watchedCover = await page.evaluate(() => document.getElementById('start-text').textContent);

@@ -13,6 +13,7 @@ async function main() {
     args: ['--no-sandbox', '--autoplay-policy=user-gesture-required'],
   });
   const page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
+  page.setDefaultTimeout(600000);
   const lines = [];
   const problems = [];
   page.on('console', (message) => lines.push(message.text()));
@@ -20,10 +21,10 @@ async function main() {
   await page.goto(url, { waitUntil: 'load' });
   const cover = await page.evaluate(() => document.getElementById('start-text').textContent);
   await page.click('#cover');
-  await page.waitForFunction(() => window.zorvattoStats().firstFrameMs !== null, null, { timeout: 240000 });
+  await page.waitForFunction(() => window.zorvattoStats().firstFrameMs !== null, null, { timeout: 600000 });
   await page.keyboard.down('x');
   await page.waitForFunction(() => getComputedStyle(document.getElementById('cover')).display !== 'none', null,
-                             { timeout: 240000 });
+                             { timeout: 600000 });
   await page.keyboard.up('x');
   console.log(`cover: ${cover}`);
   console.log(`closing: ${lines.filter((line) => line.startsWith('replay:')).join(' | ')}`);
