@@ -266,8 +266,8 @@ async function main() {
   page = await blocked.newPage();
   const blockedProblems = [];
   await startGame(page, url, blockedProblems);
-  // Until the game has run a while and the page has had its say (or two
-  // minutes have passed: the checks then name what is missing).
+  // Until the game has run a while and the page has had its say (or the
+  // bound has passed: the checks then name what is missing).
   await page.waitForFunction(() => window.zorvattoStats(3600).intervals > 30 &&
                                    document.getElementById('notice').textContent !== '', null, { timeout: patience })
     .catch(() => {});

@@ -6,6 +6,9 @@
 'use strict';
 const { chromium } = require('playwright-core');
 
+// The bound of every wait for the page, in milliseconds: generous, for a busy machine.
+const patience = 600000;
+
 async function main() {
   const [url] = process.argv.slice(2);
   const browser = await chromium.launch({
@@ -13,7 +16,7 @@ async function main() {
     args: ['--no-sandbox', '--autoplay-policy=user-gesture-required'],
   });
   const page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
-  page.setDefaultTimeout(600000);
+  page.setDefaultTimeout(patience);
   const lines = [];
   const problems = [];
   page.on('console', (message) => lines.push(message.text()));
@@ -21,10 +24,10 @@ async function main() {
   await page.goto(url, { waitUntil: 'load' });
   const cover = await page.evaluate(() => document.getElementById('start-text').textContent);
   await page.click('#cover');
-  await page.waitForFunction(() => window.zorvattoStats().firstFrameMs !== null, null, { timeout: 600000 });
+  await page.waitForFunction(() => window.zorvattoStats().firstFrameMs !== null, null, { timeout: patience });
   await page.keyboard.down('x');
   await page.waitForFunction(() => getComputedStyle(document.getElementById('cover')).display !== 'none', null,
-                             { timeout: 600000 });
+                             { timeout: patience });
   await page.keyboard.up('x');
   console.log(`cover: ${cover}`);
   console.log(`closing: ${lines.filter((line) => line.startsWith('replay:')).join(' | ')}`);
