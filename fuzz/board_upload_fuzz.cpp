@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!OpenRunStore(":memory:", error)) std::abort();
     std::thread([] {
         HttpSettings settings;
-        settings.port = 0;
+        settings.server.port = 0;
         settings.submitsPerMinute = 0;
         settings.readsPerMinute = 0;
         std::string failure;

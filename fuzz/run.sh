@@ -73,10 +73,10 @@ build() {
   for source in "$repo"/src/board/*.cpp; do
     [[ "$source" == */board_main.cpp ]] || board_sources+=("$source")
   done
-  compile_objects "$out/board-objects" "-I$out/core/generated $(pkg-config --cflags cpp-httplib)" "${board_sources[@]}"
+  compile_objects "$out/board-objects" "-I$out/core/generated" "${board_sources[@]}"
   # shellcheck disable=SC2046
   "$cxx" "${flags[@]}" "$out"/board-objects/*.o "$out/core/libzorvatto_system.a" \
-    $(pkg-config --libs cpp-httplib sqlite3 libcrypto libpqxx) -lpthread -o "$out/board_upload_fuzz"
+    $(pkg-config --libs sqlite3 libcrypto libpqxx zlib) -lpthread -o "$out/board_upload_fuzz"
 }
 
 if [[ "${1:-}" == "seeds" ]]; then

@@ -13,7 +13,7 @@ PACKAGES=(
   xvfb xdotool x11-apps x11-utils openbox imagemagick vorbis-tools python3 valgrind
   desktop-file-utils appstream lintian dpkg-dev debhelper devscripts man-db groff-base
   emscripten chromium brotli
-  libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libssl-dev libpqxx-dev postgresql curl
+  libboost-dev nlohmann-json3-dev libsqlite3-dev libssl-dev libpqxx-dev postgresql curl
   libcurl4-openssl-dev
 )
 

@@ -1,17 +1,18 @@
-// board_http.cpp -- routes over cpp-httplib, JSON with nlohmann-json.
+// board_http.cpp -- the routes, JSON with nlohmann-json.
 #include "board/board_http.h"
 
-#include <httplib.h>
-
-#include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <map>
-#include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "board/board_log.h"
 #include "board/board_page.h"
+#include "board/client_address.h"
+#include "board/multipart.h"
+#include "board/rate_limit.h"
 #include "board/run_store.h"
 #include "board/submission.h"
 #include "board/verifier.h"
@@ -19,43 +20,22 @@
 #include "build_settings.h"
 
 using nlohmann::json;
+using Request = HttpRequest;
+using Response = HttpResponse;
 
 namespace {
-
-std::atomic<httplib::Server*> server{nullptr};
-std::atomic<int> listeningPort{0};
-
-// A bucket per client address: it holds up to a minute's allowance and refills evenly.
-struct RateLimit {
-    std::mutex lock;
-    std::map<std::string, std::pair<double, std::chrono::steady_clock::time_point>> buckets;
-    int perMinute = 0;
-
-    bool Allow(const std::string& address) {
-        if (perMinute <= 0) return true;
-        const auto now = std::chrono::steady_clock::now();
-        std::lock_guard<std::mutex> hold(lock);
-        if (buckets.size() > 100000) buckets.clear();  // a flood of addresses forgets the old ones
-        auto [entry, added] = buckets.try_emplace(address, perMinute, now);
-        auto& [tokens, last] = entry->second;
-        tokens = std::min<double>(perMinute, tokens + std::chrono::duration<double>(now - last).count() * perMinute / 60);
-        last = now;
-        if (tokens < 1) return false;
-        tokens -= 1;
-        return true;
-    }
-};
 
 RateLimit submitLimit, readLimit;
 
 int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
 
-void SendJson(httplib::Response& response, int status, const json& body) {
+void SendJson(Response& response, int status, const json& body) {
     response.status = status;
-    response.set_content(body.dump(), "application/json");
+    response.contentType = "application/json";
+    response.body = body.dump();
 }
 
-void SendError(httplib::Response& response, int status, const std::string& message) {
+void SendError(Response& response, int status, const std::string& message) {
     SendJson(response, status, json{{"error", message}});
 }
 
@@ -81,82 +61,111 @@ json RunJson(const RunRecord& run) {
 }
 
 // A whole number from a query parameter within [low, high]; false when it is not one.
-bool QueryNumber(const httplib::Request& request, const char* key, int64_t low, int64_t high, int64_t& value) {
-    if (!request.has_param(key)) return true;
-    const std::string text = request.get_param_value(key);
+bool QueryNumber(const Request& request, const char* key, int64_t low, int64_t high, int64_t& value) {
+    std::string text;
+    if (!QueryValue(request, key, text)) return true;
     if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos) return false;
     value = std::stoll(text);
     return value >= low && value <= high;
 }
 
-void PostRun(const httplib::Request& request, httplib::Response& response) {
-    if (!submitLimit.Allow(request.remote_addr)) {
-        response.set_header("Retry-After", "60");
-        return SendError(response, 429, "too many submissions from this address; try again in a minute");
+// Every text a client sends is checked before anything is stored: a version
+// is what the game prints for --version (digits, letters and . + ~ -).
+bool CleanVersion(const std::string& version) {
+    if (version.empty() || version.size() > 32) return false;
+    for (unsigned char c : version)
+        if (!std::isalnum(c) && c != '.' && c != '+' && c != '~' && c != '-') return false;
+    return true;
+}
+
+void Refuse(Response& response, int status, const std::string& message, const Request& request) {
+    Log(LogLevel::Warning, "refused a run from " + request.client + " (" + std::to_string(status) + "): " + message);
+    SendError(response, status, message);
+}
+
+void PostRun(const Request& request, Response& response) {
+    const std::string key = AddressKey(request.client);
+    if (!AllowRequest(submitLimit, key, std::chrono::steady_clock::now())) {
+        response.headers.emplace_back("Retry-After", std::to_string(SecondsUntilAllowed(submitLimit, key, std::chrono::steady_clock::now())));
+        return Refuse(response, 429, "too many submissions from this address; try again in a minute", request);
     }
-    if (!request.is_multipart_form_data() || !request.has_file("replay")) {
-        return SendError(response, 400, "send a multipart form with the fields replay (the file), name and version");
-    }
-    const std::string& replay = request.get_file_value("replay").content;
+    std::map<std::string, std::string> form;
     std::string name, error;
-    if (!CheckReplaySize(replay.size(), error)) return SendError(response, replay.empty() ? 400 : 413, error);
-    const std::string rawName = request.has_file("name") ? request.get_file_value("name").content : "";
-    if (!CleanPlayerName(rawName, name, error)) return SendError(response, 400, error);
-    const std::string version = request.has_file("version") ? request.get_file_value("version").content : "";
-    if (version.empty() || version.size() > 32) return SendError(response, 400, "give the game version the replay was made with");
+    if (!ParseFormData(HeaderValue(request, "content-type"), request.body, form, error) || !form.count("replay"))
+        return Refuse(response, 400, "send a multipart form with the fields replay (the file), name and version",
+                      request);
+    const std::string& replay = form["replay"];
+    if (!CheckReplaySize(replay.size(), error)) return Refuse(response, replay.empty() ? 400 : 413, error, request);
+    if (!CleanPlayerName(form["name"], name, error)) return Refuse(response, 400, error, request);
+    const std::string& version = form["version"];
+    if (!CleanVersion(version))
+        return Refuse(response, 400,
+                      "give the game version the replay was made with (as zorvatto --version prints it)", request);
     // Any score the client claims is ignored: the verifier plays the replay.
     int64_t id = 0;
     if (version != kGameVersion) {
-        const std::string reason =
-            "made with version " + version.substr(0, 32) + "; this board plays version " + kGameVersion;
-        if (!AddRejectedRun(name, version, reason, Now(), id, error)) return SendError(response, 500, "database: " + error);
+        const std::string reason = "made with version " + version + "; this board plays version " + kGameVersion;
+        if (!AddRejectedRun(name, version, reason, Now(), id, error)) {
+            Log(LogLevel::Error, "cannot store a run: " + error);
+            return SendError(response, 503, "the board cannot store runs just now; send it again later");
+        }
+        Log(LogLevel::Info, "run " + std::to_string(id) + " from " + request.client + " rejected: " + reason);
         return SendJson(response, 422, json{{"id", id}, {"status", "rejected"}, {"reason", reason}});
     }
     AddedRun added;
-    if (!AddRun(replay, name, version, Now(), added, error)) return SendError(response, 500, "database: " + error);
+    if (!AddRun(replay, name, version, Now(), added, error)) {
+        Log(LogLevel::Error, "cannot store a run: " + error);
+        response.headers.emplace_back("Retry-After", "30");
+        return SendError(response, 503, "the board cannot store runs just now; send it again later");
+    }
     if (!added.existing) NotifyVerifiers();
+    Log(LogLevel::Info, "run " + std::to_string(added.id) + " from " + request.client + " as '" + name + "': " +
+                            (added.existing ? "the same replay as that run, already there" : "queued for checking"));
     RunRecord run;
     FindRun(added.id, run);
     json body = RunJson(run);
     body["url"] = "/api/v1/runs/" + std::to_string(added.id);
     if (added.existing) body["existing"] = true;
-    response.set_header("Location", body["url"].get<std::string>());
+    response.headers.emplace_back("Location", body["url"].get<std::string>());
     SendJson(response, added.existing ? 200 : 202, body);
 }
 
-bool ReadAllowed(const httplib::Request& request, httplib::Response& response) {
-    if (readLimit.Allow(request.remote_addr)) return true;
-    response.set_header("Retry-After", "10");
+bool ReadAllowed(const Request& request, Response& response) {
+    const std::string key = AddressKey(request.client);
+    if (AllowRequest(readLimit, key, std::chrono::steady_clock::now())) return true;
+    response.headers.emplace_back("Retry-After", std::to_string(SecondsUntilAllowed(readLimit, key, std::chrono::steady_clock::now())));
     SendError(response, 429, "too many requests from this address; slow down");
     return false;
 }
 
-bool RunId(const httplib::Request& request, int64_t& id) {
-    const std::string text = request.matches[1];
-    if (text.size() > 15) return false;
-    id = std::stoll(text);
+// The digits of "/api/v1/runs/123" or "/api/v1/runs/123/replay" after `prefix`, up to `suffix`.
+bool RunId(const std::string& path, const std::string& prefix, const std::string& suffix, int64_t& id) {
+    if (path.size() <= prefix.size() + suffix.size() || path.compare(0, prefix.size(), prefix) != 0 ||
+        path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    const std::string digits = path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
+    if (digits.empty() || digits.size() > 15 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    id = std::stoll(digits);
     return true;
 }
 
-void GetRun(const httplib::Request& request, httplib::Response& response) {
-    if (!ReadAllowed(request, response)) return;
-    int64_t id = 0;
+void GetRun(int64_t id, Response& response) {
     RunRecord run;
-    if (!RunId(request, id) || !FindRun(id, run)) return SendError(response, 404, "no such run");
+    if (!FindRun(id, run)) return SendError(response, 404, "no such run");
     SendJson(response, 200, RunJson(run));
 }
 
-void GetReplay(const httplib::Request& request, httplib::Response& response) {
-    if (!ReadAllowed(request, response)) return;
-    int64_t id = 0;
+void GetReplay(int64_t id, Response& response) {
     std::string replay;
-    if (!RunId(request, id) || !ReadRunReplay(id, replay)) return SendError(response, 404, "no replay for that run");
-    response.set_header("Content-Disposition", "attachment; filename=\"zorvatto-run-" + std::to_string(id) + ".am\"");
-    response.set_content(replay, "application/octet-stream");
+    if (!ReadRunReplay(id, replay)) return SendError(response, 404, "no replay for that run");
+    response.headers.emplace_back("Content-Disposition",
+                                  "attachment; filename=\"zorvatto-run-" + std::to_string(id) + ".am\"");
+    response.contentType = "application/octet-stream";
+    response.body = std::move(replay);
 }
 
-void GetBoard(const httplib::Request& request, httplib::Response& response) {
-    if (!ReadAllowed(request, response)) return;
+void GetBoard(const Request& request, Response& response) {
     int64_t limit = 20, offset = 0, since = 0;
     if (!QueryNumber(request, "limit", 1, 100, limit) || !QueryNumber(request, "offset", 0, 1000000, offset) ||
         !QueryNumber(request, "since", 0, 100000000000, since))
@@ -171,91 +180,68 @@ void GetBoard(const httplib::Request& request, httplib::Response& response) {
     SendJson(response, 200, json{{"runs", runs}, {"verified", VerifiedRunCount()}});
 }
 
-void GetPage(const httplib::Request& request, httplib::Response& response) {
-    if (!ReadAllowed(request, response)) return;
-    response.set_content(BoardPage(BoardRuns(100, 0, 0), 1, VerifiedRunCount(), HaveWebFiles()),
-                         "text/html; charset=utf-8");
+void GetPage(Response& response) {
+    response.contentType = "text/html; charset=utf-8";
+    response.body = BoardPage(BoardRuns(100, 0, 0), 1, VerifiedRunCount(), HaveWebFiles());
 }
 
 // /play/NAME: one of the browser build's files, looked up by name in memory.
-void GetWebFile(const httplib::Request& request, httplib::Response& response) {
-    if (!ReadAllowed(request, response)) return;
-    const std::string name = request.matches[1].length() ? std::string(request.matches[1]) : "zorvatto.html";
-    const WebFile* file = FindWebFile(name);
+void GetWebFile(const Request& request, const std::string& name, Response& response) {
+    const WebFile* file = FindWebFile(name.empty() ? "zorvatto.html" : name);
     if (!file) return SendError(response, 404, "no such page");
     // Every visit asks whether a file changed (a new build must be found at
     // once, the offline cache depends on it); an unchanged one costs a 304.
-    response.set_header("Cache-Control", "no-cache");
-    response.set_header("ETag", file->etag);
-    response.set_header("Vary", "Accept-Encoding");
-    if (request.get_header_value("If-None-Match") == file->etag) {
+    response.headers.emplace_back("Cache-Control", "no-cache");
+    response.headers.emplace_back("ETag", file->etag);
+    response.headers.emplace_back("Vary", "Accept-Encoding");
+    if (HeaderValue(request, "if-none-match") == file->etag) {
         response.status = 304;
+        response.contentType.clear();
         return;
     }
-    // cpp-httplib compresses text (the page, its scripts) itself as it sends
-    // it; the rest (the wasm, the game's data) goes as the build compressed it.
-    const std::string type = file->mimeType;
-    if (type.rfind("text/", 0) == 0 || type == "application/javascript" || type == "application/json")
-        return response.set_content(file->bytes, file->mimeType);
     const char* encoding = "";
-    const std::string& body = WebFileBody(*file, request.get_header_value("Accept-Encoding"), encoding);
-    if (*encoding) response.set_header("Content-Encoding", encoding);
-    response.set_content(body, file->mimeType);
+    response.body = WebFileBody(*file, HeaderValue(request, "accept-encoding"), encoding);
+    if (*encoding) response.headers.emplace_back("Content-Encoding", encoding);
+    response.contentType = file->mimeType;
+}
+
+void NotAllowed(Response& response, const char* allowed) {
+    response.headers.emplace_back("Allow", allowed);
+    SendError(response, 405, std::string("this address takes ") + allowed);
+}
+
+void Route(const Request& request, Response& response) {
+    const std::string& path = request.path;
+    const bool reading = request.method == "GET" || request.method == "HEAD";
+    if (path == "/api/v1/runs") {
+        if (request.method != "POST") return NotAllowed(response, "POST");
+        return PostRun(request, response);
+    }
+    if (!reading) return NotAllowed(response, "GET, HEAD");
+    if (!ReadAllowed(request, response)) return;
+    int64_t id = 0;
+    if (RunId(path, "/api/v1/runs/", "/replay", id)) return GetReplay(id, response);
+    if (RunId(path, "/api/v1/runs/", "", id)) return GetRun(id, response);
+    if (path == "/api/v1/board") return GetBoard(request, response);
+    if (path == "/api/v1") return SendJson(response, 200, json{{"api", 1}, {"game_version", kGameVersion}});
+    if (path == "/") return GetPage(response);
+    if (path.rfind("/play/", 0) == 0) {
+        const std::string name = path.substr(6);
+        if (name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-") ==
+            std::string::npos)
+            return GetWebFile(request, name, response);
+    }
+    SendError(response, 404, "no such page");
 }
 
 }  // namespace
 
 bool RunBoardHttp(const HttpSettings& settings, std::string& error) {
-    httplib::Server http;
     submitLimit.perMinute = settings.submitsPerMinute;
     readLimit.perMinute = settings.readsPerMinute;
-    const int threads = settings.threads;
-    http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-    // A replay of 64 KiB and its form around it; anything larger is refused unread.
-    http.set_payload_max_length(kMaxReplayBytes + 4096);
-    http.set_read_timeout(5, 0);
-    http.set_write_timeout(5, 0);
-    http.set_keep_alive_timeout(5);
-    http.set_keep_alive_max_count(1000);
-    // Small answers go out at once, not after the peer's delayed acknowledgement (40 ms).
-    http.set_tcp_nodelay(true);
-    http.set_error_handler([](const httplib::Request& request, httplib::Response& response) {
-        if (response.status == 413 && !request.is_multipart_form_data())
-            return SendError(response, 413, "send a multipart form with the fields replay (the file), name and version");
-        if (response.status == 413) return SendError(response, 413, "the upload is too large: a replay file is at most 64 KiB");
-        if (!response.body.empty()) return;
-        SendError(response, response.status, response.status == 404 ? "no such page" : "the request could not be served");
-    });
-    http.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-        SendError(response, 500, "the server failed on this request");
-    });
-    http.Post("/api/v1/runs", PostRun);
-    http.Get(R"(/api/v1/runs/(\d+))", GetRun);
-    http.Get(R"(/api/v1/runs/(\d+)/replay)", GetReplay);
-    http.Get("/api/v1/board", GetBoard);
-    http.Get("/api/v1", [](const httplib::Request&, httplib::Response& response) {
-        SendJson(response, 200, json{{"api", 1}, {"game_version", kGameVersion}});
-    });
-    http.Get("/", GetPage);
-    http.Get(R"(/play/([A-Za-z0-9._-]*))", GetWebFile);
-    // Port 0: any free port, which the line below names.
-    const int port = settings.port == 0 ? http.bind_to_any_port(settings.host)
-                                        : (http.bind_to_port(settings.host, settings.port) ? settings.port : -1);
-    if (port <= 0) {
-        error = "cannot listen on " + settings.host + ":" + std::to_string(settings.port);
-        return false;
-    }
-    std::fprintf(stderr, "zorvatto-board: listening on http://%s:%d/\n", settings.host.c_str(), port);
-    server = &http;
-    listeningPort = port;
-    http.listen_after_bind();
-    listeningPort = 0;
-    server = nullptr;
-    return true;
+    return RunHttpServer(settings.server, Route, error);
 }
 
-int BoardHttpPort() { return listeningPort.load(); }
+int BoardHttpPort() { return HttpServerPort(); }
 
-void StopBoardHttp() {
-    if (httplib::Server* running = server.load()) running->stop();
-}
+void StopBoardHttp() { StopHttpServer(); }

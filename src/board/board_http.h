@@ -1,14 +1,14 @@
-// board_http.h -- the board's HTTP side: the versioned API (/api/v1/...) and
-// the page, with a cap on bodies, per-address rate limits and timeouts.
+// board_http.h -- the board's routes: the versioned API (/api/v1/...), the page
+// and the browser version, with per-client rate limits; served by http_server.
 #pragma once
 #include <string>
 
+#include "board/http_server.h"
+
 struct HttpSettings {
-    std::string host = "127.0.0.1";
-    int port = 8080;
+    HttpServerSettings server;
     int submitsPerMinute = 20;   // per client address; 0: no limit
     int readsPerMinute = 1200;   // per client address; 0: no limit
-    int threads = 8;
 };
 
 // Serves until StopBoardHttp(); false with `error` when it cannot listen.

@@ -1,5 +1,6 @@
 // board_main.cpp -- zorvatto-board's command line: where the runs are kept,
 // where to listen, how the replays are played, and the limits.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -10,6 +11,8 @@
 #include <thread>
 
 #include "board/board_http.h"
+#include "board/board_log.h"
+#include "board/client_address.h"
 #include "board/run_store.h"
 #include "board/verifier.h"
 #include "board/web_files.h"
@@ -39,6 +42,16 @@ const char* const kUsage =
     "  --max-seconds N      time allowed to play one replay (default 60)\n"
     "  --submit-rate N      submissions a minute from one address (default 20; 0: no limit)\n"
     "  --read-rate N        other requests a minute from one address (default 1200; 0: no limit)\n"
+    "  --trusted-proxy ADDR[,ADDR]...\n"
+    "                       reverse proxies whose X-Forwarded-For header names the player's\n"
+    "                       address (only from these addresses is it believed)\n"
+    "  --connections N      connections held at once (default 2048; the oldest stalled one\n"
+    "                       gives way to a new one at the limit)\n"
+    "  --connections-per-address N\n"
+    "                       connections held at once from one address (IPv6: one /64;\n"
+    "                       default 32; trusted proxies are not limited)\n"
+    "  --log-level LEVEL    error, warning, info (default: every request, submission and\n"
+    "                       verdict) or debug; the log goes to stderr\n"
     "  --help               show this text\n"
     "  --version            print the name and version, then quit\n"
     "\n"
@@ -88,8 +101,11 @@ int main(int argc, char** argv) {
         } else if (option == "--listen") {
             const size_t colon = value.rfind(':');
             if (colon == std::string::npos || colon == 0) BadCommandLine("--listen wants HOST:PORT, not '" + value + "'");
-            http.host = value.substr(0, colon);
-            http.port = WholeNumber("--listen's port", value.substr(colon + 1), 0, 65535);
+            http.server.host = value.substr(0, colon);
+            // [::1]:8080 for an IPv6 address
+            if (http.server.host.size() > 2 && http.server.host.front() == '[' && http.server.host.back() == ']')
+                http.server.host = http.server.host.substr(1, http.server.host.size() - 2);
+            http.server.port = WholeNumber("--listen's port", value.substr(colon + 1), 0, 65535);
         } else if (option == "--resources") {
             verify.resourceRoot = std::filesystem::absolute(value).string();
         } else if (option == "--game") {
@@ -104,6 +120,15 @@ int main(int argc, char** argv) {
             http.submitsPerMinute = WholeNumber(option, value, 0, 1000000);
         } else if (option == "--read-rate") {
             http.readsPerMinute = WholeNumber(option, value, 0, 100000000);
+        } else if (option == "--trusted-proxy") {
+            std::string error;
+            if (!ParseAddressList(value, http.server.trustedProxies, error)) BadCommandLine("--trusted-proxy: " + error);
+        } else if (option == "--connections") {
+            http.server.maxConnections = WholeNumber(option, value, 16, 100000);
+        } else if (option == "--connections-per-address") {
+            http.server.maxConnectionsPerAddress = WholeNumber(option, value, 1, 100000);
+        } else if (option == "--log-level") {
+            if (!SetLogLevel(value)) BadCommandLine("--log-level wants error, warning, info or debug, not '" + value + "'");
         } else {
             BadCommandLine("unknown option '" + option + "'");
         }
@@ -124,10 +149,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zorvatto-board: %s\n", error.c_str());
         return 1;
     }
-    verify.workFolder = (std::filesystem::temp_directory_path() /
-                         ("zorvatto-board-" + std::to_string(http.port) + "-" + std::to_string(ProcessNumber())))
-                            .string();
-    if (!StartVerifiers(verify, error)) {
+    verify.workFolder = MakeTemporaryFolder("zorvatto-board", error);
+    if (verify.workFolder.empty() || !StartVerifiers(verify, error)) {
         std::fprintf(stderr, "zorvatto-board: %s\n", error.c_str());
         CloseRunStore();
         return 1;
@@ -143,7 +166,15 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     });
-    std::fprintf(stderr, "zorvatto-board: runs in %s, %d workers playing them\n", db.c_str(), verify.workers);
+    // Each connection is a descriptor; some are kept for the store, the games and their pipes.
+    const int files = RaiseOpenFileLimit();
+    if (http.server.maxConnections > files - 256) {
+        http.server.maxConnections = std::max(16, files - 256);
+        Log(LogLevel::Warning, "the system lets this process open " + std::to_string(files) + " files: at most " +
+                                   std::to_string(http.server.maxConnections) + " connections");
+    }
+    Log(LogLevel::Info, "runs in " + StoreAddressForLog(db) + ", " + std::to_string(verify.workers) +
+                            " workers playing them");
     const bool listened = RunBoardHttp(http, error);
     served = true;
     watcher.join();

@@ -29,6 +29,22 @@ bool IsPostgresAddress(const std::string &where) {
          where.rfind("postgres://", 0) == 0;
 }
 
+std::string StoreAddressForLog(const std::string &where) {
+  if (!IsPostgresAddress(where))
+    return where;
+  // postgresql://USER:PASSWORD@HOST/NAME?password=... : neither password shown
+  std::string shown = where;
+  const size_t scheme = shown.find("://") + 3;
+  const size_t at = shown.find('@', scheme);
+  const size_t colon = shown.find(':', scheme);
+  if (at != std::string::npos && colon < at)
+    shown.replace(colon + 1, at - colon - 1, "***");
+  const size_t query = shown.find('?');
+  if (query != std::string::npos)
+    shown = shown.substr(0, query) + "?...";
+  return shown;
+}
+
 bool OpenRunStore(const std::string &where, std::string &error) {
   const RunStoreBackend &chosen =
       IsPostgresAddress(where) ? PostgresRunStore() : SqliteRunStore();

@@ -25,6 +25,8 @@ struct RunRecord {
 
 // postgresql://... or postgres://... names a PostgreSQL database; anything else a SQLite file.
 bool IsPostgresAddress(const std::string& where);
+// `where` as the log may show it: a PostgreSQL address without its password.
+std::string StoreAddressForLog(const std::string& where);
 // Opens (making it and its tables when new) the database at `where`. A run a
 // stopped server was checking goes back in the queue: at once with SQLite,
 // after kClaimLeaseSeconds with PostgreSQL (another server may still hold it).

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <zlib.h>
 
 #include "board/submission.h"
 
@@ -59,6 +60,21 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+// The page and its scripts compressed once at start, for browsers that take gzip.
+std::string Gzipped(const std::string& bytes) {
+    z_stream stream{};
+    if (deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return "";
+    std::string out(deflateBound(&stream, bytes.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const bool done = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return done ? out : "";
+}
+
 }  // namespace
 
 bool LoadWebFiles(const std::string& folder, std::string& error) {
@@ -80,6 +96,9 @@ bool LoadWebFiles(const std::string& folder, std::string& error) {
             const bool fresh = !copyFailed && !fileFailed && copyTime >= fileTime;
             if (!fresh || !ReadWhole(copyPath, *copy)) copy->clear();
         }
+        const std::string type = kind.mimeType;
+        if (file.gzip.empty() && (type.rfind("text/", 0) == 0 || type.find("json") != std::string::npos))
+            file.gzip = Gzipped(file.bytes);
         file.etag = "\"" + ReplayDigest(file.bytes).substr(0, 32) + "\"";
         file.mimeType = kind.mimeType;
         files[kind.name] = std::move(file);

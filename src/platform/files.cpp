@@ -2,12 +2,14 @@
 #include "platform/files.h"
 
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 bool PathExists(const std::string& path) {
@@ -53,6 +55,31 @@ std::vector<std::string> FolderFileNames(const std::string& folder) {
 }
 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+std::string MakeTemporaryFolder(const std::string& prefix, std::string& error) {
+    std::error_code failed;
+    std::string pattern = (std::filesystem::temp_directory_path(failed) / (prefix + "-XXXXXX")).string();
+    if (failed) {
+        error = "no temporary folder: " + failed.message();
+        return "";
+    }
+    if (!mkdtemp(pattern.data())) {
+        error = pattern + ": " + std::strerror(errno);
+        return "";
+    }
+    return pattern;
+}
+
+int RaiseOpenFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return limit.rlim_cur > 1000000 ? 1000000 : static_cast<int>(limit.rlim_cur);
+}
 
 bool MakePrivateFolder(const std::string& path, std::error_code& error) {
     if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;

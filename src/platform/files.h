@@ -21,6 +21,13 @@ bool RemoveFile(const std::string& path);
 // Makes the folder `path` (its parent must exist), private to the user; true
 // when it exists afterwards, else `error` says why.
 bool MakePrivateFolder(const std::string& path, std::error_code& error);
+// A new private folder under the system's temporary folder, named from
+// `prefix` and random letters (mkdtemp): never one that was there before.
+// Empty with `error` when it cannot be made.
+std::string MakeTemporaryFolder(const std::string& prefix, std::string& error);
+// Lets this process hold as many open files as the system allows it (a
+// server's connections); returns how many that is.
+int RaiseOpenFileLimit();
 // The folder at `path` can be written to by this process.
 bool IsWritableFolder(const std::string& path);
 // Makes `path` the working folder.
