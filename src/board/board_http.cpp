@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <mutex>
+#include <unordered_map>
 #include <nlohmann/json.hpp>
 
 #include "board/board_log.h"
@@ -26,6 +28,43 @@ using Response = HttpResponse;
 namespace {
 
 RateLimit submitLimit, readLimit;
+
+// Board reads are most of what the server answers: each answer is kept until
+// this server writes to the store, and at most a second (other servers sharing
+// a PostgreSQL database write too).
+struct AnswerCache {
+    struct Entry {
+        uint64_t changes = 0;
+        std::chrono::steady_clock::time_point made;
+        std::string contentType, body;
+    };
+    std::mutex lock;
+    std::unordered_map<std::string, Entry> entries;
+};
+AnswerCache answers;
+constexpr size_t kMostCachedAnswers = 512;
+
+// Answers `key` from the cache, or builds it with `build` and keeps it.
+void CachedAnswer(const std::string& key, Response& response, void (*build)(const Request&, Response&),
+                  const Request& request) {
+    const uint64_t changes = RunStoreChanges();  // read before the store is
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard<std::mutex> hold(answers.lock);
+        const auto found = answers.entries.find(key);
+        if (found != answers.entries.end() && found->second.changes == changes &&
+            now - found->second.made < std::chrono::seconds(1)) {
+            response.contentType = found->second.contentType;
+            response.body = found->second.body;
+            return;
+        }
+    }
+    build(request, response);
+    if (response.status != 200) return;
+    std::lock_guard<std::mutex> hold(answers.lock);
+    if (answers.entries.size() >= kMostCachedAnswers) answers.entries.clear();
+    answers.entries[key] = {changes, now, response.contentType, response.body};
+}
 
 int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
 
@@ -180,7 +219,7 @@ void GetBoard(const Request& request, Response& response) {
     SendJson(response, 200, json{{"runs", runs}, {"verified", VerifiedRunCount()}});
 }
 
-void GetPage(Response& response) {
+void GetPage(const Request&, Response& response) {
     response.contentType = "text/html; charset=utf-8";
     response.body = BoardPage(BoardRuns(100, 0, 0), 1, VerifiedRunCount(), HaveWebFiles());
 }
@@ -222,9 +261,9 @@ void Route(const Request& request, Response& response) {
     int64_t id = 0;
     if (RunId(path, "/api/v1/runs/", "/replay", id)) return GetReplay(id, response);
     if (RunId(path, "/api/v1/runs/", "", id)) return GetRun(id, response);
-    if (path == "/api/v1/board") return GetBoard(request, response);
+    if (path == "/api/v1/board") return CachedAnswer("board?" + request.query, response, GetBoard, request);
     if (path == "/api/v1") return SendJson(response, 200, json{{"api", 1}, {"game_version", kGameVersion}});
-    if (path == "/") return GetPage(response);
+    if (path == "/") return CachedAnswer("/", response, GetPage, request);
     if (path.rfind("/play/", 0) == 0) {
         const std::string name = path.substr(6);
         if (name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-") ==

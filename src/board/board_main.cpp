@@ -40,16 +40,19 @@ const char* const kUsage =
     "                       so that each run on the page has a Watch link\n"
     "  --workers N          replays played at once (1-64, default 2)\n"
     "  --max-seconds N      time allowed to play one replay (default 60)\n"
+    "  --retry-seconds N    a run the server failed to play (its game would not start,\n"
+    "                       died or overran) is tried again after N s, then 6 N s; after\n"
+    "                       three tries it waits for the server's next start (default 10)\n"
     "  --submit-rate N      submissions a minute from one address (default 20; 0: no limit)\n"
     "  --read-rate N        other requests a minute from one address (default 1200; 0: no limit)\n"
     "  --trusted-proxy ADDR[,ADDR]...\n"
     "                       reverse proxies whose X-Forwarded-For header names the player's\n"
     "                       address (only from these addresses is it believed)\n"
-    "  --connections N      connections held at once (default 2048; the oldest stalled one\n"
+    "  --connections N      connections held at once (default 4096; the oldest stalled one\n"
     "                       gives way to a new one at the limit)\n"
     "  --connections-per-address N\n"
     "                       connections held at once from one address (IPv6: one /64;\n"
-    "                       default 32; trusted proxies are not limited)\n"
+    "                       default 256; trusted proxies are not limited)\n"
     "  --log-level LEVEL    error, warning, info (default: every request, submission and\n"
     "                       verdict) or debug; the log goes to stderr\n"
     "  --help               show this text\n"
@@ -114,6 +117,8 @@ int main(int argc, char** argv) {
             webFolder = value;
         } else if (option == "--workers") {
             verify.workers = WholeNumber(option, value, 1, 64);
+        } else if (option == "--retry-seconds") {
+            verify.retrySeconds = WholeNumber(option, value, 1, 3600);
         } else if (option == "--max-seconds") {
             verify.maxSeconds = WholeNumber(option, value, 1, 3600);
         } else if (option == "--submit-rate") {
@@ -150,7 +155,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     verify.workFolder = MakeTemporaryFolder("zorvatto-board", error);
-    if (verify.workFolder.empty() || !StartVerifiers(verify, error)) {
+    // A server that cannot play replays would blame every player for it: it does not start.
+    if (verify.workFolder.empty() || !CheckVerifying(verify, error) || !StartVerifiers(verify, error)) {
+        std::error_code ignored;
+        if (!verify.workFolder.empty()) std::filesystem::remove_all(verify.workFolder, ignored);
         std::fprintf(stderr, "zorvatto-board: %s\n", error.c_str());
         CloseRunStore();
         return 1;

@@ -8,6 +8,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
+#include <cstdio>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -477,8 +478,9 @@ bool RunHttpServer(const HttpServerSettings& chosen, HttpHandler chosenHandler, 
     const int port = listener.local_endpoint().port();
     acceptor = &listener;
     handlerPool = &pool;
-    Log(LogLevel::Info, "listening on http://" + (address.is_v6() ? "[" + settings.host + "]" : settings.host) + ":" +
-                            std::to_string(port) + "/");
+    // Always said, whatever the log level: it names the port when port 0 was asked for.
+    const std::string where = address.is_v6() ? "[" + settings.host + "]" : settings.host;
+    std::fprintf(stderr, "zorvatto-board: listening on http://%s:%d/\n", where.c_str(), port);
     net::steady_timer summary(io);
     Summarise(summary);
     Accept(io);

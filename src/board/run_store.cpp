@@ -1,6 +1,7 @@
 // run_store.cpp -- the run store's calls, passed on to the database it opened.
 #include "board/run_store.h"
 
+#include <atomic>
 #include <ctime>
 
 #include "board/run_store_backend.h"
@@ -8,6 +9,7 @@
 namespace {
 
 const RunStoreBackend *backend = nullptr;
+std::atomic<uint64_t> changes{0};
 
 int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
 
@@ -60,19 +62,26 @@ void CloseRunStore() {
   backend = nullptr;
 }
 
+uint64_t RunStoreChanges() { return changes.load(); }
+
 int RunStoreSchemaVersion() { return backend ? backend->schemaVersion() : 0; }
 
 bool AddRun(const std::string &replay, const std::string &name,
             const std::string &version, int64_t now, AddedRun &added,
             std::string &error) {
-  return backend->addRun(ReplayDigest(replay), replay, name, version, now,
-                         added, error);
+  const bool stored = backend->addRun(ReplayDigest(replay), replay, name,
+                                      version, now, added, error);
+  ++changes;
+  return stored;
 }
 
 bool AddRejectedRun(const std::string &name, const std::string &version,
                     const std::string &reason, int64_t now, int64_t &id,
                     std::string &error) {
-  return backend->addRejectedRun(name, version, reason, now, id, error);
+  const bool stored =
+      backend->addRejectedRun(name, version, reason, now, id, error);
+  ++changes;
+  return stored;
 }
 
 bool FindRun(int64_t id, RunRecord &run) { return backend->findRun(id, run); }
@@ -87,14 +96,20 @@ std::vector<RunRecord> BoardRuns(int limit, int offset, int64_t since) {
 
 int64_t VerifiedRunCount() { return backend->verifiedRunCount(); }
 
-bool ClaimPendingRun(int64_t &id, std::string &replay) {
-  return backend->claimPendingRun(Now(), id, replay);
+bool ClaimPendingRun(int64_t &id, int &tries, std::string &replay) {
+  return backend->claimPendingRun(Now(), id, tries, replay);
+}
+
+int RequeueRun(int64_t id, int64_t retryAt, bool countTry) {
+  return backend->requeueRun(id, retryAt, countTry);
 }
 
 void StoreVerified(int64_t id, const ReplayVerdict &verdict, int64_t now) {
   backend->storeVerified(id, verdict, now);
+  ++changes;
 }
 
 void StoreRejected(int64_t id, const std::string &reason, int64_t now) {
   backend->storeRejected(id, reason, now);
+  ++changes;
 }

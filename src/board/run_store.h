@@ -10,8 +10,10 @@
 
 #include "board/submission.h"
 
-enum class RunStatus { Pending, Checking, Verified, Rejected };
-const char* RunStatusName(RunStatus status);  // "checking" reads as "pending" to clients
+// Unchecked: the server failed to play it kKeptTries times; it waits for the
+// server's next start. Clients see "checking" and "unchecked" as "pending".
+enum class RunStatus { Pending, Checking, Verified, Rejected, Unchecked };
+const char* RunStatusName(RunStatus status);
 
 struct RunRecord {
     int64_t id = 0;
@@ -32,6 +34,10 @@ std::string StoreAddressForLog(const std::string& where);
 // after kClaimLeaseSeconds with PostgreSQL (another server may still hold it).
 bool OpenRunStore(const std::string& where, std::string& error);
 void CloseRunStore();
+// Counts this server's writes to the store: an answer built from the store
+// stays good while this number is the same (and other servers sharing the
+// database write nothing).
+uint64_t RunStoreChanges();
 // The schema version the store is at after its migrations.
 int RunStoreSchemaVersion();
 
@@ -53,8 +59,16 @@ std::vector<RunRecord> BoardRuns(int limit, int offset, int64_t since);
 int64_t VerifiedRunCount();
 // A claim older than this is taken to belong to a server that stopped.
 constexpr int64_t kClaimLeaseSeconds = 300;
-// Takes the oldest pending run for checking; false when none waits.
-bool ClaimPendingRun(int64_t& id, std::string& replay);
+// Takes the oldest pending run due for checking, with the tries the server
+// already failed on it; false when none waits.
+bool ClaimPendingRun(int64_t& id, int& tries, std::string& replay);
+// A run the server could not check (its game would not start, ended or hung)
+// goes back in the queue, to be tried again from `retryAt`; after
+// kMostCheckTries such tries it is left unchecked until the server starts
+// again. With `countTry` false (the server is stopping) it goes back as it
+// was. Returns the tries so far.
+constexpr int kMostCheckTries = 3;
+int RequeueRun(int64_t id, int64_t retryAt, bool countTry);
 // A verified run keeps its replay; a rejected one keeps only the reason.
 void StoreVerified(int64_t id, const ReplayVerdict& verdict, int64_t now);
 void StoreRejected(int64_t id, const std::string& reason, int64_t now);

@@ -20,7 +20,8 @@ struct RunStoreBackend {
     bool (*readRunReplay)(int64_t id, std::string& replay);
     std::vector<RunRecord> (*boardRuns)(int limit, int offset, int64_t since);
     int64_t (*verifiedRunCount)();
-    bool (*claimPendingRun)(int64_t now, int64_t& id, std::string& replay);
+    bool (*claimPendingRun)(int64_t now, int64_t& id, int& tries, std::string& replay);
+    int (*requeueRun)(int64_t id, int64_t retryAt, bool countTry);
     void (*storeVerified)(int64_t id, const ReplayVerdict& verdict, int64_t now);
     void (*storeRejected)(int64_t id, const std::string& reason, int64_t now);
 };

@@ -35,6 +35,8 @@ const char* const kMigrations[] = {
     "CREATE UNIQUE INDEX runs_by_digest ON runs(digest) WHERE digest <> '';"
     "CREATE INDEX runs_queue ON runs(status, id);"
     "CREATE INDEX runs_board ON runs(status, score DESC, id);",
+    // 2: runs the server failed to check wait before they are tried again.
+    "ALTER TABLE runs ADD COLUMN tries INTEGER NOT NULL DEFAULT 0, ADD COLUMN retry_at BIGINT NOT NULL DEFAULT 0;",
 };
 // Taken while migrating, so that servers starting together migrate once.
 constexpr int64_t kMigrationLock = 0x7a6f72766174746f;  // "zorvatto"
@@ -111,7 +113,14 @@ int Status(RunStatus status) { return static_cast<int>(status); }
 bool Open(const std::string& where, std::string& error) {
     address = where;
     try {
-        return Migrate(error);
+        if (!Migrate(error)) return false;
+        // Runs no server could check are tried again by each that starts.
+        Borrowed connection;
+        pqxx::work work(*connection);
+        work.exec_params0("UPDATE runs SET status = $1, tries = 0, retry_at = 0 WHERE status = $2",
+                          Status(RunStatus::Pending), Status(RunStatus::Unchecked));
+        work.commit();
+        return true;
     } catch (const std::exception& failure) {
         // Not the address itself: it may hold a password.
         error = std::string("the PostgreSQL database: ") + failure.what();
@@ -233,21 +242,36 @@ int64_t CountVerified() {
 }
 
 // SKIP LOCKED: verifiers of every server take different runs without waiting on each other.
-bool ClaimRun(int64_t now, int64_t& id, std::string& replay) {
+bool ClaimRun(int64_t now, int64_t& id, int& tries, std::string& replay) {
     bool claimedOne = false;
     const std::string failure = WithConnection<pqxx::work>([&](auto& work) {
         const pqxx::result claimed = work.exec_params(
             "UPDATE runs SET status = $1, claimed = $3 WHERE id = ("
-            "  SELECT id FROM runs WHERE status = $2 OR (status = $1 AND claimed < $4)"
+            "  SELECT id FROM runs WHERE (status = $2 AND retry_at <= $3) OR (status = $1 AND claimed < $4)"
             "  ORDER BY id LIMIT 1 FOR UPDATE SKIP LOCKED) "
-            "RETURNING id, replay",
+            "RETURNING id, replay, tries",
             Status(RunStatus::Checking), Status(RunStatus::Pending), now, now - kClaimLeaseSeconds);
         if (claimed.empty()) return;
         id = claimed[0][0].template as<int64_t>();
         replay = pqxx::binarystring(claimed[0][1]).str();
+        tries = claimed[0][2].template as<int>();
         claimedOne = true;
     });
     return Succeeded("claiming a run", failure) && claimedOne;
+}
+
+int Requeue(int64_t id, int64_t retryAt, bool countTry) {
+    int tries = 0;
+    const std::string failure = WithConnection<pqxx::work>([&](auto& work) {
+        const pqxx::result row = work.exec_params(
+            "UPDATE runs SET tries = tries + $1, retry_at = $2, claimed = 0, "
+            "status = CASE WHEN tries + $1 >= $3 THEN $4 ELSE $5 END WHERE id = $6 RETURNING tries",
+            countTry ? 1 : 0, retryAt, kMostCheckTries, Status(RunStatus::Unchecked),
+            Status(RunStatus::Pending), id);
+        if (!row.empty()) tries = row[0][0].template as<int>();
+    });
+    Succeeded("putting a run back in the queue", failure);
+    return tries;
 }
 
 void MarkVerified(int64_t id, const ReplayVerdict& verdict, int64_t now) {
@@ -272,6 +296,6 @@ void MarkRejected(int64_t id, const std::string& reason, int64_t now) {
 const RunStoreBackend& PostgresRunStore() {
     static const RunStoreBackend functions = {
         Open,         Close,       SchemaVersion, InsertRun, InsertRejectedRun, SelectRun,
-        SelectReplay, SelectBoard, CountVerified, ClaimRun,  MarkVerified,      MarkRejected};
+        SelectReplay, SelectBoard, CountVerified, ClaimRun,  Requeue,           MarkVerified, MarkRejected};
     return functions;
 }

@@ -31,6 +31,9 @@ const char* const kMigrations[] = {
     "CREATE INDEX runs_by_digest ON runs(digest);"
     "CREATE INDEX runs_by_status ON runs(status, id);"
     "CREATE INDEX runs_board ON runs(status, score DESC, id);",
+    // 2: runs the server failed to check wait before they are tried again.
+    "ALTER TABLE runs ADD COLUMN tries INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE runs ADD COLUMN retry_at INTEGER NOT NULL DEFAULT 0;",
 };
 
 // A prepared statement, finalised when it goes out of scope.
@@ -132,8 +135,11 @@ bool Open(const std::string& path, std::string& error) {
         db = nullptr;
         return false;
     }
+    // Runs this server was checking when it stopped, and those it could not check, are tried again.
     Statement requeue("UPDATE runs SET status = ?1 WHERE status = ?2");
     requeue.Bind(1, static_cast<int64_t>(RunStatus::Pending)).Bind(2, static_cast<int64_t>(RunStatus::Checking)).Done();
+    Statement retry("UPDATE runs SET status = ?1, tries = 0, retry_at = 0 WHERE status = ?2");
+    retry.Bind(1, static_cast<int64_t>(RunStatus::Pending)).Bind(2, static_cast<int64_t>(RunStatus::Unchecked)).Done();
     return true;
 }
 
@@ -222,17 +228,28 @@ int64_t CountVerified() {
     return count.Bind(1, static_cast<int64_t>(RunStatus::Verified)).Row() ? count.Int(0) : 0;
 }
 
-bool ClaimRun(int64_t, int64_t& id, std::string& replay) {
+bool ClaimRun(int64_t now, int64_t& id, int& tries, std::string& replay) {
     std::lock_guard<std::mutex> hold(storeLock);
     Statement claim(
         "UPDATE runs SET status = ?1 WHERE id = (SELECT id FROM runs "
-        "WHERE status = ?2 ORDER BY id LIMIT 1) "
-        "RETURNING id, replay");
-    claim.Bind(1, static_cast<int64_t>(RunStatus::Checking)).Bind(2, static_cast<int64_t>(RunStatus::Pending));
+        "WHERE status = ?2 AND retry_at <= ?3 ORDER BY id LIMIT 1) "
+        "RETURNING id, replay, tries");
+    claim.Bind(1, static_cast<int64_t>(RunStatus::Checking)).Bind(2, static_cast<int64_t>(RunStatus::Pending)).Bind(3, now);
     if (!claim.Row()) return false;
     id = claim.Int(0);
     replay = claim.Blob(1);
+    tries = static_cast<int>(claim.Int(2));
     return true;
+}
+
+int Requeue(int64_t id, int64_t retryAt, bool countTry) {
+    std::lock_guard<std::mutex> hold(storeLock);
+    Statement store(
+        "UPDATE runs SET tries = tries + ?1, retry_at = ?2, "
+        "status = CASE WHEN tries + ?1 >= ?3 THEN ?4 ELSE ?5 END WHERE id = ?6 RETURNING tries");
+    store.Bind(1, countTry ? 1 : 0).Bind(2, retryAt).Bind(3, kMostCheckTries);
+    store.Bind(4, static_cast<int64_t>(RunStatus::Unchecked)).Bind(5, static_cast<int64_t>(RunStatus::Pending)).Bind(6, id);
+    return store.Row() ? static_cast<int>(store.Int(0)) : 0;
 }
 
 void MarkVerified(int64_t id, const ReplayVerdict& verdict, int64_t now) {
@@ -258,6 +275,6 @@ void MarkRejected(int64_t id, const std::string& reason, int64_t now) {
 const RunStoreBackend& SqliteRunStore() {
     static const RunStoreBackend functions = {
         Open,         Close,       LockedSchemaVersion, InsertRun, InsertRejectedRun, SelectRun,
-        SelectReplay, SelectBoard, CountVerified,       ClaimRun,  MarkVerified,      MarkRejected};
+        SelectReplay, SelectBoard, CountVerified,       ClaimRun,  Requeue,           MarkVerified, MarkRejected};
     return functions;
 }

@@ -14,11 +14,16 @@ struct VerifierSettings {
     int workers = 2;
     unsigned maxFrames = 60000;  // about 32 minutes of play: far past any game's end
     int maxSeconds = 60;
+    int retrySeconds = 10;  // before a run the server failed on is tried again (6 times that the second time)
 };
 
+// Plays the replay the board carries for this (a game from its golden
+// replays) with the game and resources `settings` name and compares the
+// result; false with `error` (no run is touched) when the game cannot play it right.
+bool CheckVerifying(const VerifierSettings& settings, std::string& error);
 // Starts the workers; false with `error` when the work folder cannot be made.
 bool StartVerifiers(const VerifierSettings& settings, std::string& error);
 // Wakes a worker: a run has been added.
 void NotifyVerifiers();
-// Stops the workers after the replays they are playing.
+// Stops the workers; replays being played are stopped and go back in the queue.
 void StopVerifiers();

@@ -14,6 +14,7 @@ bool StartProgramSession(const std::string&, const std::vector<std::string>&, Pr
 }
 SessionAnswer AskProgramSession(ProgramSession&, const std::string&, const std::string&, int) { return {}; }
 bool IsProgramSessionRunning(const ProgramSession&) { return false; }
+void InterruptProgramSession(int) {}
 void StopProgramSession(ProgramSession&) {}
 
 #else
@@ -170,6 +171,12 @@ bool StartProgramSession(const std::string& program, const std::vector<std::stri
 }
 
 bool IsProgramSessionRunning(const ProgramSession& session) { return session.pid > 0; }
+
+void InterruptProgramSession(int pid) {
+    if (pid <= 0) return;
+    kill(-pid, SIGKILL);
+    kill(pid, SIGKILL);
+}
 
 void StopProgramSession(ProgramSession& session) {
     if (session.pid <= 0) return;

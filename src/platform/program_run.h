@@ -40,4 +40,8 @@ bool StartProgramSession(const std::string& program, const std::vector<std::stri
 SessionAnswer AskProgramSession(ProgramSession& session, const std::string& line, const std::string& endMark,
                                 int timeoutMs);
 bool IsProgramSessionRunning(const ProgramSession& session);
+// Kills the session's process group from another thread: the AskProgramSession
+// waiting on it returns unanswered (and stops the session). `pid` is the
+// session's pid as read under the caller's own lock.
+void InterruptProgramSession(int pid);
 void StopProgramSession(ProgramSession& session);
