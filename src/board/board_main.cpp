@@ -48,11 +48,11 @@ const char* const kUsage =
     "  --trusted-proxy ADDR[,ADDR]...\n"
     "                       reverse proxies whose X-Forwarded-For header names the player's\n"
     "                       address (only from these addresses is it believed)\n"
-    "  --connections N      connections held at once (default 4096; the oldest stalled one\n"
+    "  --connections N      connections held at once (default 8192; the oldest stalled one\n"
     "                       gives way to a new one at the limit)\n"
     "  --connections-per-address N\n"
     "                       connections held at once from one address (IPv6: one /64;\n"
-    "                       default 256; trusted proxies are not limited)\n"
+    "                       default 1024; trusted proxies are not limited)\n"
     "  --log-level LEVEL    error, warning, info (default: every request, submission and\n"
     "                       verdict) or debug; the log goes to stderr\n"
     "  --help               show this text\n"
@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
                                    std::to_string(http.server.maxConnections) + " connections");
     }
     Log(LogLevel::Info, "runs in " + StoreAddressForLog(db) + ", " + std::to_string(verify.workers) +
-                            " workers playing them");
+                            " workers playing them in " + verify.workFolder);
     const bool listened = RunBoardHttp(http, error);
     served = true;
     watcher.join();

@@ -126,6 +126,9 @@ void PushOut(const std::shared_ptr<Connection>& victim) {
 
 // Under the registry's lock: the connection to give way to a new one, chosen
 // among `candidates` (or the whole waiting list), the longest waiting first.
+// (Refusing newcomers instead would let a crowd that reconnects at once win
+// every free place by sheer number; a live client's request is read within
+// moments of its arrival, long before it is the oldest.)
 std::shared_ptr<Connection> TakeVictim(const std::vector<Connection*>* candidates) {
     Connection* chosen = nullptr;
     if (candidates) {
@@ -336,7 +339,7 @@ void Admit(tcp::socket socket) {
             victim = TakeVictim(nullptr);
         }
         if (full && !victim) {
-            // Every connection is being answered: this one waits for none of them.
+            // Every connection is being answered: this one is turned away.
             if (mine.empty()) registry.byKey.erase(connection->key);
             ++tally.refused;
             return Close(connection);

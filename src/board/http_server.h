@@ -44,8 +44,8 @@ struct HttpServerSettings {
     int port = 8080;  // 0: any free port
     int networkThreads = 2;
     int handlerThreads = 4;
-    int maxConnections = 4096;
-    int maxConnectionsPerAddress = 256;
+    int maxConnections = 8192;
+    int maxConnectionsPerAddress = 1024;
     int requestSeconds = 10;   // from a request's first byte to its last
     int idleSeconds = 5;       // before a request's first byte
     int maxRequestsPerConnection = 1000;

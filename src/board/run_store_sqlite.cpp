@@ -1,8 +1,12 @@
 // run_store_sqlite.cpp -- the runs table over SQLite's C API, every statement
-// prepared with bound parameters.
+// prepared with bound parameters. Writes go through one connection under a
+// lock; reads borrow connections of their own, so that in write-ahead-log mode
+// a write (or another process holding the file) never holds up a board read.
 #include <sqlite3.h>
 
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "board/run_store_backend.h"
 
@@ -10,6 +14,12 @@ namespace {
 
 std::mutex storeLock;
 sqlite3* db = nullptr;
+std::string storePath;
+// Connections for reads, each used by one thread at a time.
+std::mutex readersLock;
+std::vector<sqlite3*> idleReaders;
+constexpr size_t kMostIdleReaders = 8;
+constexpr int kBusyMilliseconds = 5000;
 
 // Each entry takes the schema one version up; never edit one that has shipped.
 const char* const kMigrations[] = {
@@ -39,7 +49,9 @@ const char* const kMigrations[] = {
 // A prepared statement, finalised when it goes out of scope.
 struct Statement {
     sqlite3_stmt* handle = nullptr;
-    explicit Statement(const char* sql) { sqlite3_prepare_v2(db, sql, -1, &handle, nullptr); }
+    explicit Statement(const char* sql, sqlite3* connection = db) {
+        sqlite3_prepare_v2(connection, sql, -1, &handle, nullptr);
+    }
     ~Statement() { sqlite3_finalize(handle); }
     Statement& Bind(int index, int64_t value) {
         sqlite3_bind_int64(handle, index, value);
@@ -63,6 +75,46 @@ struct Statement {
     std::string Blob(int column) {
         const void* bytes = sqlite3_column_blob(handle, column);
         return bytes ? std::string(static_cast<const char*>(bytes), sqlite3_column_bytes(handle, column)) : "";
+    }
+};
+
+// A read connection for one call, back among the idle ones afterwards. An
+// in-memory store has only the one connection: reads then share it, under the lock.
+struct Reader {
+    sqlite3* connection = nullptr;
+    std::unique_lock<std::mutex> shared;
+    Reader() {
+        if (storePath == ":memory:") {
+            shared = std::unique_lock<std::mutex>(storeLock);
+            connection = db;
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> hold(readersLock);
+            if (!idleReaders.empty()) {
+                connection = idleReaders.back();
+                idleReaders.pop_back();
+                return;
+            }
+        }
+        if (sqlite3_open_v2(storePath.c_str(), &connection, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_close(connection);
+            // Fall back on the writer's connection rather than fail the read.
+            shared = std::unique_lock<std::mutex>(storeLock);
+            connection = db;
+            return;
+        }
+        sqlite3_busy_timeout(connection, kBusyMilliseconds);
+    }
+    ~Reader() {
+        if (shared.owns_lock()) return;
+        std::lock_guard<std::mutex> hold(readersLock);
+        if (idleReaders.size() < kMostIdleReaders) {
+            idleReaders.push_back(connection);
+        } else {
+            sqlite3_close(connection);
+        }
     }
 };
 
@@ -124,7 +176,8 @@ bool Open(const std::string& path, std::string& error) {
         db = nullptr;
         return false;
     }
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, kBusyMilliseconds);
+    storePath = path;
     std::string why;
     if (!Execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA "
                  "foreign_keys = ON;",
@@ -144,6 +197,11 @@ bool Open(const std::string& path, std::string& error) {
 }
 
 void Close() {
+    {
+        std::lock_guard<std::mutex> hold(readersLock);
+        for (sqlite3* reader : idleReaders) sqlite3_close(reader);
+        idleReaders.clear();
+    }
     std::lock_guard<std::mutex> hold(storeLock);
     sqlite3_close(db);
     db = nullptr;
@@ -195,27 +253,28 @@ bool InsertRejectedRun(const std::string& name, const std::string& version, cons
 }
 
 bool SelectRun(int64_t id, RunRecord& run) {
-    std::lock_guard<std::mutex> hold(storeLock);
-    Statement find((std::string("SELECT ") + kRunRecordColumns + " FROM runs WHERE id = ?1").c_str());
+    Reader reader;
+    Statement find((std::string("SELECT ") + kRunRecordColumns + " FROM runs WHERE id = ?1").c_str(), reader.connection);
     if (!find.Bind(1, id).Row()) return false;
     run = ReadRecord(find);
     return true;
 }
 
 bool SelectReplay(int64_t id, std::string& replay) {
-    std::lock_guard<std::mutex> hold(storeLock);
-    Statement find("SELECT replay FROM runs WHERE id = ?1 AND replay IS NOT NULL");
+    Reader reader;
+    Statement find("SELECT replay FROM runs WHERE id = ?1 AND replay IS NOT NULL", reader.connection);
     if (!find.Bind(1, id).Row()) return false;
     replay = find.Blob(0);
     return true;
 }
 
 std::vector<RunRecord> SelectBoard(int limit, int offset, int64_t since) {
-    std::lock_guard<std::mutex> hold(storeLock);
+    Reader reader;
     Statement board((std::string("SELECT ") + kRunRecordColumns +
                      " FROM runs WHERE status = ?1 AND submitted >= ?2 ORDER BY "
                      "score DESC, id LIMIT ?3 OFFSET ?4")
-                        .c_str());
+                        .c_str(),
+                    reader.connection);
     board.Bind(1, static_cast<int64_t>(RunStatus::Verified)).Bind(2, since).Bind(3, limit).Bind(4, offset);
     std::vector<RunRecord> runs;
     while (board.Row()) runs.push_back(ReadRecord(board));
@@ -223,8 +282,8 @@ std::vector<RunRecord> SelectBoard(int limit, int offset, int64_t since) {
 }
 
 int64_t CountVerified() {
-    std::lock_guard<std::mutex> hold(storeLock);
-    Statement count("SELECT COUNT(*) FROM runs WHERE status = ?1");
+    Reader reader;
+    Statement count("SELECT COUNT(*) FROM runs WHERE status = ?1", reader.connection);
     return count.Bind(1, static_cast<int64_t>(RunStatus::Verified)).Row() ? count.Int(0) : 0;
 }
 

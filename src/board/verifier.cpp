@@ -87,7 +87,10 @@ Outcome Play(const std::string& replay, const fs::path& folder, ProgramSession& 
     if (!IsProgramSessionRunning(game) && !StartProgramSession(settings.gameProgram, SessionArguments(folder), game, error))
         return {Outcome::ServerFault, {}, "cannot start the game: " + error};
     if (index >= 0) {
+        // Registered under the lock a stop takes to interrupt the games: a
+        // stop either finds this game or is seen here.
         std::lock_guard<std::mutex> hold(playingLock);
+        if (Stopping()) return {Outcome::ServerFault, {}, "the server is stopping"};
         playingPids[static_cast<size_t>(index)] = game.pid;
     }
     const SessionAnswer answer = AskProgramSession(game, replayPath.string(), "played ", settings.maxSeconds * 1000);
@@ -147,7 +150,7 @@ void Work(int index) {
     std::error_code ignored;
     fs::create_directories(folder, ignored);
     ProgramSession game;
-    for (;;) {
+    while (!Stopping()) {
         int64_t id = 0;
         int tries = 0;
         std::string replay;

@@ -9,8 +9,8 @@ client fared.
 Slow clients send one byte of a request's header every 2 s; idle ones connect
 and send nothing. Both reconnect whenever the server closes them, so the crowd
 stays the same size for the whole time. They come from K loopback addresses
-(127.0.0.2 and on: all of 127/8 is this machine), the normal client from
-127.0.0.1. Prints one JSON object: the normal client's requests, answers,
+(127.0.0.2 and on: all of 127/8 is this machine; with --same-address from
+127.0.0.1 too), the normal client from 127.0.0.1. Prints one JSON object: the normal client's requests, answers,
 failures and latencies (ms), and how often the crowd was closed. Exit status 1
 when any normal request went unanswered within --bound seconds."""
 import argparse
@@ -92,6 +92,7 @@ async def main():
     parser.add_argument("--addresses", type=int, default=50)
     parser.add_argument("--path", default="/api/v1/board")
     parser.add_argument("--bound", type=float, default=10)
+    parser.add_argument("--same-address", action="store_true", help="the crowd comes from 127.0.0.1 too")
     options = parser.parse_args()
     target = urllib.parse.urlparse(options.url)
     host, port = target.hostname, target.port
@@ -101,7 +102,8 @@ async def main():
     until = time.monotonic() + options.seconds + 5
     members = []
     for i in range(options.slow + options.idle):
-        source = f"127.0.{2 + (i % options.addresses) // 250}.{2 + (i % options.addresses) % 250}"
+        source = ("127.0.0.1" if options.same_address else
+                  f"127.0.{2 + (i % options.addresses) // 250}.{2 + (i % options.addresses) % 250}")
         members.append(asyncio.create_task(crowd_member(host, port, source, i < options.slow, until, counts)))
         if i % 100 == 99:
             await asyncio.sleep(0.05)
