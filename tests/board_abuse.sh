@@ -5,7 +5,8 @@
 # player's address behind a trusted proxy and ignore the header from anyone
 # else, an IPv6 player by its /64; a version that is no version is a 400 with
 # nothing stored; an oversized header is refused; every request and verdict is
-# logged; a database password never shows; the work folder is a new random one,
+# logged; a copy of a run (re-wrapped, padded, with records past the end) is
+# rejected as "already on the board as NAME"; a database password never shows; the work folder is a new random one,
 # gone at exit; SIGTERM with a crowd connected and a replay being played
 # exits within 5 s, and the run is played after the restart.
 # Usage: board_abuse.sh BUILD_DIR
@@ -67,6 +68,27 @@ check "every request is in the log, with the client, the request and its status"
 check "... and each refusal with its reason" grep -q "refused a run from 127.0.0.1 (400): give the game version" "$WORK/board.log"
 wait_for 120 grep -q "run $first_id verified: score" "$WORK/board.log"
 check "a verdict is logged" grep -q "run $first_id verified: score 1321676, stage h" "$WORK/board.log"
+# ---- a run is its game, not its bytes
+wait_for 120 grep -q "run $((first_id + 1)) verified" "$WORK/board.log"
+for how in "" --pad --trail; do
+  "$BUILD/replay_copy" $how "$GOLDEN/game-over.am" "$WORK/copy$how.am"
+  submit "$WORK/copy$how.am" thief "$VERSION"
+  check "a copy of the first run (${how:-re-wrapped}) is taken as a new file (202)" test "$CODE" = 202
+  copy_id=$(json "$WORK/reply" "d['id']")
+  wait_for 120 bash -c "curl -s '$URL/api/v1/runs/$copy_id' | grep -q -v '\"pending\"'"
+  check "... and rejected once played: 'already on the board as first (run $first_id)'" \
+    bash -c "curl -s '$URL/api/v1/runs/$copy_id' | grep -q '\"reason\":\"already on the board as first (run $first_id)\"'"
+done
+check "the board still holds the run once, under its first player" \
+  test "$(curl -s "$URL/api/v1/board?limit=100" | python3 -c 'import json,sys; print(sorted(r["name"] for r in json.load(sys.stdin)["runs"]))')" = "['first', 'second']"
+if [ -x "$BUILD/zorvatto-submit" ]; then
+  "$BUILD/replay_copy" --pad "$GOLDEN/boss-left.am" "$WORK/sent-copy.am"
+  "$BUILD/zorvatto" --submit "$WORK/sent-copy.am" --board "$URL" --name thief >"$WORK/out" 2>"$WORK/err"
+  status=$?
+  check "sending a copy from the game fails (status $status)" test "$status" = 1
+  check "... saying whose run it is" grep -q "already on the board as second" "$WORK/err"
+fi
+
 work_folder=$(sed -n 's/.* workers playing them in //p' "$WORK/board.log" | head -1)
 check "the work folder is a new one with a random name" bash -c "[[ '$work_folder' =~ /tmp/zorvatto-board-[A-Za-z0-9]{6}$ ]]"
 check "SIGTERM stops it" stop_board

@@ -65,6 +65,25 @@ TEST(BoardSubmission, TheVerdictIsTheGamesClosingLineAndNothingLikeIt) {
     for (const char* output : refused) EXPECT_FALSE(ParseReplayVerdict(output, verdict)) << output;
 }
 
+TEST(BoardSubmission, TheGameARunPlaysIsReadFromTheLineAfterTheVerdict) {
+    const std::string verdictLine = "replay: frames=13538 score=1321676 stage=h end=over\n";
+    const struct {
+        const char* after;
+        const char* game;
+    } cases[] = {
+        {"run: seed=2b93604a changes=1747 digest=f6d88733b866d179\n", "2b93604a-f6d88733b866d179"},
+        {"", ""},                                                            // an older game prints none
+        {"run: seed=2b93604a changes=1747 digest=f6d88733b866d1\n", ""},     // short
+        {"run: seed=2B93604A changes=1747 digest=f6d88733b866d179\n", ""},   // not ours
+        {"run: seed=2b93604a changes=1747 digest=f6d88733b866d179 x\n", ""}, // more after it
+    };
+    for (const auto& one : cases) {
+        ReplayVerdict verdict;
+        ASSERT_TRUE(ParseReplayVerdict(verdictLine + one.after, verdict)) << one.after;
+        EXPECT_EQ(verdict.game, one.game) << one.after;
+    }
+}
+
 TEST(BoardPage, EscapesEverythingAPlayerWrites) {
     EXPECT_EQ(EscapeHtml("<script>alert('x')</script> & \"q\""),
               "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;q&quot;");

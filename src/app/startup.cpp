@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/replay_service.h"
+#include "app/run_identity.h"
 #include "archive/byte_order.h"
 #include "build_settings.h"
 #include "frame/frame_pump.h"
@@ -88,7 +89,12 @@ void ConnectPumpAndInput() {
     SetPumpHooks(pump);
     InputHooks input;
     input.replayPlaying = [] { return replayLog.playback != 0; };
-    input.nextReplayMask = NextReplayMask;
+    input.nextReplayMask = [] {
+        const uint32_t frame = replayLog.frameCounter;
+        const uint32_t mask = NextReplayMask();
+        NoteReplayedMask(frame, mask);
+        return mask;
+    };
     input.replayFrames = [] { return replayLog.frameCounter; };
     input.replayWatched = IsReplayWatched;
     input.pilotFlying = [] { return autopilotOn; };
@@ -154,7 +160,10 @@ void RunShell(const StartSettings& settings) {
         ServeReplays(
             [](const char* path) {
                 SkipReleaseOnShutdown();
+                // The verifier is told which game the replay plays, to know a copy of a run.
+                BeginRunIdentity();
                 RunReplayFile(path);
+                std::printf("%s\n", RunIdentityLine(ReplaySeed()).c_str());
                 Shutdown();
             },
             settings.startFolder);

@@ -104,9 +104,16 @@ int RequeueRun(int64_t id, int64_t retryAt, bool countTry) {
   return backend->requeueRun(id, retryAt, countTry);
 }
 
-void StoreVerified(int64_t id, const ReplayVerdict &verdict, int64_t now) {
-  backend->storeVerified(id, verdict, now);
+std::string CopyReason(const std::string &firstName, int64_t firstId) {
+  return "already on the board as " + firstName + " (run " +
+         std::to_string(firstId) + ")";
+}
+
+StoredVerdict StoreVerified(int64_t id, const ReplayVerdict &verdict,
+                            int64_t now) {
+  const StoredVerdict stored = backend->storeVerified(id, verdict, now);
   ++changes;
+  return stored;
 }
 
 void StoreRejected(int64_t id, const std::string &reason, int64_t now) {

@@ -69,6 +69,17 @@ bool ClaimPendingRun(int64_t& id, int& tries, std::string& replay);
 // was. Returns the tries so far.
 constexpr int kMostCheckTries = 3;
 int RequeueRun(int64_t id, int64_t retryAt, bool countTry);
-// A verified run keeps its replay; a rejected one keeps only the reason.
-void StoreVerified(int64_t id, const ReplayVerdict& verdict, int64_t now);
+// What became of a verified run: on the board, or a copy of a run of the same
+// game (the same seed and button changes, whatever its bytes) submitted
+// before it, which keeps its place and player.
+struct StoredVerdict {
+    int64_t copyOf = 0;  // 0: on the board
+    std::string firstName;
+};
+// The reason a copy is rejected with.
+std::string CopyReason(const std::string& firstName, int64_t firstId);
+// A verified run keeps its replay; a rejected one keeps only the reason. A
+// verified run whose game was submitted before is rejected as a copy; one
+// submitted before a copy verified ahead of it takes the copy's place.
+StoredVerdict StoreVerified(int64_t id, const ReplayVerdict& verdict, int64_t now);
 void StoreRejected(int64_t id, const std::string& reason, int64_t now);

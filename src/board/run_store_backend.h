@@ -22,7 +22,7 @@ struct RunStoreBackend {
     int64_t (*verifiedRunCount)();
     bool (*claimPendingRun)(int64_t now, int64_t& id, int& tries, std::string& replay);
     int (*requeueRun)(int64_t id, int64_t retryAt, bool countTry);
-    void (*storeVerified)(int64_t id, const ReplayVerdict& verdict, int64_t now);
+    StoredVerdict (*storeVerified)(int64_t id, const ReplayVerdict& verdict, int64_t now);
     void (*storeRejected)(int64_t id, const std::string& reason, int64_t now);
 };
 

@@ -37,6 +37,9 @@ const char* const kMigrations[] = {
     "CREATE INDEX runs_board ON runs(status, score DESC, id);",
     // 2: runs the server failed to check wait before they are tried again.
     "ALTER TABLE runs ADD COLUMN tries INTEGER NOT NULL DEFAULT 0, ADD COLUMN retry_at BIGINT NOT NULL DEFAULT 0;",
+    // 3: which game a verified run plays, so that copies of it are one run.
+    "ALTER TABLE runs ADD COLUMN game TEXT NOT NULL DEFAULT '';"
+    "CREATE INDEX runs_by_game ON runs(game, status, id);",
 };
 // Taken while migrating, so that servers starting together migrate once.
 constexpr int64_t kMigrationLock = 0x7a6f72766174746f;  // "zorvatto"
@@ -274,14 +277,41 @@ int Requeue(int64_t id, int64_t retryAt, bool countTry) {
     return tries;
 }
 
-void MarkVerified(int64_t id, const ReplayVerdict& verdict, int64_t now) {
+StoredVerdict MarkVerified(int64_t id, const ReplayVerdict& verdict, int64_t now) {
+    StoredVerdict stored;
+    const int verified = Status(RunStatus::Verified), rejected = Status(RunStatus::Rejected);
     Succeeded("storing a verdict", WithConnection<pqxx::work>([&](auto& work) {
-                  work.exec_params0(
-                      "UPDATE runs SET status = $1, score = $2, stage = $3, ending = $4, frames = $5, checked = $6 "
-                      "WHERE id = $7",
-                      Status(RunStatus::Verified), static_cast<int64_t>(verdict.score), std::string(1, verdict.stage),
-                      verdict.ending, static_cast<int64_t>(verdict.frames), now, id);
+                  stored = {};
+                  if (!verdict.game.empty()) {
+                      // Servers sharing the database decide about one game one at a time.
+                      work.exec_params("SELECT pg_advisory_xact_lock(hashtext($1))", verdict.game);
+                      const pqxx::result first = work.exec_params(
+                          "SELECT id, name FROM runs WHERE game = $1 AND status = $2 AND id <> $3 ORDER BY id LIMIT 1",
+                          verdict.game, verified, id);
+                      if (!first.empty() && first[0][0].template as<int64_t>() < id) {
+                          stored = {first[0][0].template as<int64_t>(), first[0][1].template as<std::string>()};
+                      } else {
+                          const pqxx::result mine = work.exec_params("SELECT name FROM runs WHERE id = $1", id);
+                          const std::string name = mine.empty() ? "" : mine[0][0].template as<std::string>();
+                          work.exec_params0(
+                              "UPDATE runs SET status = $1, reason = $2, replay = NULL "
+                              "WHERE game = $3 AND status = $4 AND id > $5",
+                              rejected, CopyReason(name, id), verdict.game, verified, id);
+                      }
+                  }
+                  if (stored.copyOf) {
+                      work.exec_params0(
+                          "UPDATE runs SET status = $1, reason = $2, replay = NULL, game = $3, checked = $4 WHERE id = $5",
+                          rejected, CopyReason(stored.firstName, stored.copyOf), verdict.game, now, id);
+                  } else {
+                      work.exec_params0(
+                          "UPDATE runs SET status = $1, score = $2, stage = $3, ending = $4, frames = $5, checked = $6, "
+                          "game = $7 WHERE id = $8",
+                          verified, static_cast<int64_t>(verdict.score), std::string(1, verdict.stage), verdict.ending,
+                          static_cast<int64_t>(verdict.frames), now, verdict.game, id);
+                  }
               }));
+    return stored;
 }
 
 void MarkRejected(int64_t id, const std::string& reason, int64_t now) {

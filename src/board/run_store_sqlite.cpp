@@ -44,6 +44,9 @@ const char* const kMigrations[] = {
     // 2: runs the server failed to check wait before they are tried again.
     "ALTER TABLE runs ADD COLUMN tries INTEGER NOT NULL DEFAULT 0;"
     "ALTER TABLE runs ADD COLUMN retry_at INTEGER NOT NULL DEFAULT 0;",
+    // 3: which game a verified run plays, so that copies of it are one run.
+    "ALTER TABLE runs ADD COLUMN game TEXT NOT NULL DEFAULT '';"
+    "CREATE INDEX runs_by_game ON runs(game, status, id);",
 };
 
 // A prepared statement, finalised when it goes out of scope.
@@ -311,14 +314,38 @@ int Requeue(int64_t id, int64_t retryAt, bool countTry) {
     return store.Row() ? static_cast<int>(store.Int(0)) : 0;
 }
 
-void MarkVerified(int64_t id, const ReplayVerdict& verdict, int64_t now) {
+StoredVerdict MarkVerified(int64_t id, const ReplayVerdict& verdict, int64_t now) {
     std::lock_guard<std::mutex> hold(storeLock);
-    Statement store(
-        "UPDATE runs SET status = ?1, score = ?2, stage = ?3, ending "
-        "= ?4, frames = ?5, checked = ?6 WHERE id = ?7");
-    store.Bind(1, static_cast<int64_t>(RunStatus::Verified)).Bind(2, static_cast<int64_t>(verdict.score));
-    store.Bind(3, std::string(1, verdict.stage)).Bind(4, verdict.ending).Bind(5, static_cast<int64_t>(verdict.frames));
-    store.Bind(6, now).Bind(7, id).Done();
+    std::string ignored;
+    Execute("BEGIN IMMEDIATE", ignored);
+    StoredVerdict stored;
+    const int64_t verified = static_cast<int64_t>(RunStatus::Verified), rejected = static_cast<int64_t>(RunStatus::Rejected);
+    if (!verdict.game.empty()) {
+        Statement first("SELECT id, name FROM runs WHERE game = ?1 AND status = ?2 AND id <> ?3 ORDER BY id LIMIT 1");
+        if (first.Bind(1, verdict.game).Bind(2, verified).Bind(3, id).Row() && first.Int(0) < id) {
+            stored = {first.Int(0), first.Text(1)};
+        } else {
+            // Copies submitted after this run but verified before it give it their place.
+            Statement mine("SELECT name FROM runs WHERE id = ?1");
+            const std::string name = mine.Bind(1, id).Row() ? mine.Text(0) : "";
+            Statement demote("UPDATE runs SET status = ?1, reason = ?2, replay = NULL WHERE game = ?3 AND status = ?4 AND id > ?5");
+            demote.Bind(1, rejected).Bind(2, CopyReason(name, id)).Bind(3, verdict.game).Bind(4, verified).Bind(5, id).Done();
+        }
+    }
+    if (stored.copyOf) {
+        Statement store("UPDATE runs SET status = ?1, reason = ?2, replay = NULL, game = ?3, checked = ?4 WHERE id = ?5");
+        store.Bind(1, rejected).Bind(2, CopyReason(stored.firstName, stored.copyOf)).Bind(3, verdict.game);
+        store.Bind(4, now).Bind(5, id).Done();
+    } else {
+        Statement store(
+            "UPDATE runs SET status = ?1, score = ?2, stage = ?3, ending "
+            "= ?4, frames = ?5, checked = ?6, game = ?7 WHERE id = ?8");
+        store.Bind(1, verified).Bind(2, static_cast<int64_t>(verdict.score));
+        store.Bind(3, std::string(1, verdict.stage)).Bind(4, verdict.ending).Bind(5, static_cast<int64_t>(verdict.frames));
+        store.Bind(6, now).Bind(7, verdict.game).Bind(8, id).Done();
+    }
+    Execute("COMMIT", ignored);
+    return stored;
 }
 
 void MarkRejected(int64_t id, const std::string& reason, int64_t now) {

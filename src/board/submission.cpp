@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 bool CleanPlayerName(const std::string& raw, std::string& name, std::string& error) {
@@ -66,7 +67,18 @@ bool ParseReplayVerdict(const std::string& output, ReplayVerdict& verdict) {
             continue;
         const std::string end = ending;
         if (end != "over" && end != "cleared" && end != "aborted" && end != "left") continue;
-        verdict = {frames, score, stage, end};
+        verdict = {frames, score, stage, end, ""};
+        while (std::getline(lines, line)) {
+            char seed[9] = {}, digest[17] = {};
+            unsigned changes = 0;
+            int length = 0;
+            if (std::sscanf(line.c_str(), "run: seed=%8[0-9a-f] changes=%u digest=%16[0-9a-f]%n", seed, &changes, digest,
+                            &length) == 3 &&
+                static_cast<size_t>(length) == line.size() && std::strlen(seed) == 8 && std::strlen(digest) == 16) {
+                verdict.game = std::string(seed) + "-" + digest;
+                break;
+            }
+        }
         return true;
     }
     return false;

@@ -23,6 +23,10 @@ struct ReplayVerdict {
     unsigned score = 0;
     char stage = 0;
     std::string ending;  // over, cleared, aborted or left
+    // Which game it was, from the line after: "run: seed=2b93604a changes=1747
+    // digest=f6d88733b866d179" -> "2b93604a-f6d88733b866d179"; empty when the
+    // game printed none. Copies of one game (re-wrapped, padded) share it.
+    std::string game;
 };
 // Reads that line out of `output`; false when it holds no well-formed one.
 bool ParseReplayVerdict(const std::string& output, ReplayVerdict& verdict);

@@ -123,7 +123,12 @@ void Verify(int64_t id, int triesBefore, const std::string& replay, const fs::pa
     const Outcome outcome = Play(replay, folder, game, index);
     const std::string run = "run " + std::to_string(id);
     if (outcome.kind == Outcome::Verified) {
-        StoreVerified(id, outcome.verdict, Now());
+        const StoredVerdict stored = StoreVerified(id, outcome.verdict, Now());
+        if (stored.copyOf) {
+            Log(LogLevel::Info, run + " rejected: a copy of run " + std::to_string(stored.copyOf) + " (" +
+                                    stored.firstName + "), the same game");
+            return;
+        }
         Log(LogLevel::Info, run + " verified: score " + std::to_string(outcome.verdict.score) + ", stage " +
                                 std::string(1, outcome.verdict.stage) + ", " + outcome.verdict.ending + ", " +
                                 std::to_string(outcome.verdict.frames) + " frames");
