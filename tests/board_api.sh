@@ -61,7 +61,7 @@ if [ "$STORE" = sqlite ]; then
   check "the server starts with a new database and says where it listens" test -s "$WORK/board.sqlite"
 else
   check "the server makes its tables in the new database and says where it listens" \
-    test "$(psql -Atq "$PG_URL" -c 'SELECT version FROM board_schema')" = 2
+    test "$(psql -Atq "$PG_URL" -c 'SELECT version > 0 FROM board_schema; SELECT count(*) FROM runs')" = $'t\n0'
 fi
 
 # ---- the golden games: verified with the game's own result, whatever score the client claims

@@ -5,7 +5,8 @@
 # ends exactly as alone, whatever was played before it (forwards, backwards,
 # twice, after damaged and missing files); a damaged or missing file gets its
 # reason and status 1 and the next replay plays on; relative paths start
-# where the game was started.
+# where the game was started. After each closing line the game names the game
+# it played (seed and button changes), the same whenever that replay plays.
 # Usage: serve_replays.sh BUILD_DIR
 set -uo pipefail
 BUILD=$(cd "$1" && pwd)
@@ -38,12 +39,20 @@ names=(boss-destroyed boss-fight-lost boss-left game-over paused-game-over)
   <"$WORK/list" >"$WORK/out" 2>"$WORK/err")
 status=$?
 check "the game ends when its input does (status 0)" test "$status" = 0
-if cmp -s "$WORK/out" "$WORK/expected"; then
+if grep -v '^run: ' "$WORK/out" | cmp -s - "$WORK/expected"; then
   pass "every replay ends as it does alone, in any order, after damaged and missing files"
 else
   fail "the answers differ from the replays' own closing lines:"
-  diff "$WORK/expected" "$WORK/out" | head -20
+  grep -v '^run: ' "$WORK/out" | diff "$WORK/expected" - | head -20
 fi
+# Which game each played: a line after each closing line, the same whenever
+# the same replay plays, a different one for each game.
+grep '^run: seed=[0-9a-f]\{8\} changes=[0-9]* digest=[0-9a-f]\{16\}$' "$WORK/out" >"$WORK/games"
+count=${#names[@]}
+check "each replay played says which game it was" test "$(wc -l <"$WORK/games")" = $((2 * count + 1))
+check "... the same game in either order" \
+  cmp -s <(head -n "$count" "$WORK/games") <(sed -n "$((count + 1)),$((2 * count))p" "$WORK/games" | tac)
+check "... and a different one for each replay" test "$(head -n "$count" "$WORK/games" | sort -u | wc -l)" = "$count"
 check "a damaged replay is named with its reason" grep -q "^zorvatto: $WORK/cut.am" "$WORK/err"
 check "a missing replay is named" grep -q "cannot read the replay $WORK/missing.am" "$WORK/err"
 check "nothing else is said on stderr" test "$(wc -l <"$WORK/err")" = 2
