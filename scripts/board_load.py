@@ -20,7 +20,7 @@ import argparse, glob, http.client, json, multiprocessing, os, re, shutil, subpr
 def start_server(build, db, workers, log_path):
     log = open(log_path, 'w+')
     proc = subprocess.Popen([os.path.join(build, 'zorvatto-board'), '--db', db, '--listen', '127.0.0.1:0',
-                             '--resources', build, '--workers', str(workers), '--submit-rate', '0',
+                             '--resources', build, '--workers', str(workers), '--submit-rate', '0', '--pending-per-address', '100000',
                              '--read-rate', '0'], stderr=log)
     deadline = time.time() + 60
     while time.time() < deadline:

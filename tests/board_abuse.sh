@@ -5,7 +5,8 @@
 # player's address behind a trusted proxy and ignore the header from anyone
 # else, an IPv6 player by its /64; a version that is no version is a 400 with
 # nothing stored; an oversized header is refused; every request and verdict is
-# logged; a copy of a run (re-wrapped, padded, with records past the end) is
+# logged; runs waiting from one address and in all, and replay bytes under
+# one name, are bounded (429, 503, 403; nothing stored); a copy of a run (re-wrapped, padded, with records past the end) is
 # rejected as "already on the board as NAME"; a database password never shows; the work folder is a new random one,
 # gone at exit; SIGTERM with a crowd connected and a replay being played
 # exits within 5 s, and the run is played after the restart.
@@ -123,16 +124,42 @@ check "... and the password is nowhere in what it says" bash -c "! grep -q s3cre
 # ---- SIGTERM with a crowd connected and a replay being played
 cat >"$WORK/game" <<SCRIPT
 #!/usr/bin/env bash
-# A stand-in that hangs on every replay once \$WORK/hang-now exists.
+# A stand-in that plays the board's own test replay, and hangs on every other
+# once \$WORK/hang-now exists.
 while IFS= read -r replay; do
+  if cmp -s "\$replay" "$GOLDEN/paused-game-over.am"; then head -1 "$GOLDEN/paused-game-over.result"; echo "played 0"; continue; fi
   if [ -e "$WORK/hang-now" ]; then touch "$WORK/playing"; sleep 100000 & echo \$! >"$WORK/hang.pid"; wait; fi
   head -1 "$GOLDEN/paused-game-over.result"; echo "played 0"
 done
 SCRIPT
 chmod +x "$WORK/game"
-start_board "$BUILD" "$WORK" --game "$WORK/game" --submit-rate 0 || exit 1
+# ---- the queue and the storage are bounded (the stand-in holds every run pending)
 touch "$WORK/hang-now"
-submit "$GOLDEN/paused-game-over.am" stopper "$VERSION"
+BOARD_DB="$WORK/bounds.sqlite" BOARD_LOG="$WORK/bounds.log" start_board "$BUILD" "$WORK" --game "$WORK/game" \
+  --workers 1 --submit-rate 0 --pending-per-address 2 --pending 4 --kib-per-name 64 || exit 1
+send_junk() {  # send_junk NAME KIB [PEER]: the status of a new, unplayable file of that size
+  head -c "$(($2 * 1024))" /dev/urandom >"$WORK/junk.am"
+  curl -s -o "$WORK/reply" -w '%{http_code}' --interface "${3:-127.0.0.1}" -F "replay=@$WORK/junk.am" \
+    --form-string "name=$1" --form-string "version=$VERSION" "$URL/api/v1/runs"
+}
+codes="$(send_junk a 1) $(send_junk b 1) $(send_junk c 1)"
+check "two runs from one address may wait, a third meets 429 ($codes)" test "$codes" = "202 202 429"
+check "... saying why" grep -q "runs from this address wait to be played" "$WORK/reply"
+codes="$(send_junk d 1 127.0.0.2) $(send_junk e 1 127.0.0.3) $(send_junk f 1 127.0.0.4)"
+check "four may wait in all, a fifth meets 503 ($codes)" test "$codes" = "202 202 503"
+check "... with a Retry-After" bash -c "curl -s -D - -o /dev/null --interface 127.0.0.5 -F 'replay=@$WORK/junk.am' \
+  --form-string name=g --form-string version=$VERSION '$URL/api/v1/runs' | grep -qi '^Retry-After: 60'"
+stop_board
+rm -f "$WORK/bounds.sqlite"*
+BOARD_DB="$WORK/bounds.sqlite" BOARD_LOG="$WORK/bounds.log" start_board "$BUILD" "$WORK" --game "$WORK/game" \
+  --workers 1 --submit-rate 0 --kib-per-name 64 || exit 1
+codes="$(send_junk hoarder 30 127.0.0.2) $(send_junk hoarder 30 127.0.0.3) $(send_junk hoarder 30 127.0.0.4)"
+check "one name keeps at most 64 KiB of replays ($codes)" test "$codes" = "202 202 403"
+check "... saying so" grep -q "the name hoarder holds 60 KiB of replays, the most one name may" "$WORK/reply"
+stop_board
+
+start_board "$BUILD" "$WORK" --game "$WORK/game" --submit-rate 0 || exit 1
+submit "$GOLDEN/boss-destroyed.am" stopper "$VERSION"
 stopped_id=$(json "$WORK/reply" "d['id']")
 wait_for 60 test -e "$WORK/playing"
 python3 "$HERE/board/slow_clients.py" "$URL" --slow 200 --idle 100 --addresses 20 --seconds 30 >/dev/null 2>&1 &

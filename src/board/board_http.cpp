@@ -28,6 +28,7 @@ using Response = HttpResponse;
 namespace {
 
 RateLimit submitLimit, readLimit;
+HttpSettings limits;
 
 // Board reads are most of what the server answers: each answer is kept until
 // this server writes to the store, and at most a second (other servers sharing
@@ -151,8 +152,30 @@ void PostRun(const Request& request, Response& response) {
         Log(LogLevel::Info, "run " + std::to_string(id) + " from " + request.client + " rejected: " + reason);
         return SendJson(response, 422, json{{"id", id}, {"status", "rejected"}, {"reason", reason}});
     }
+    // The queue and the storage are bounded: a refused run was not stored, and can be sent again.
+    QueueFigures figures;
+    if (!ReadQueueFigures(key, name, figures)) {
+        response.headers.emplace_back("Retry-After", "30");
+        return Refuse(response, 503, "the board cannot take runs just now; send it again later", request);
+    }
+    if (figures.pendingFromSubmitter >= limits.mostPendingPerAddress) {
+        response.headers.emplace_back("Retry-After", "30");
+        return Refuse(response, 429,
+                      std::to_string(figures.pendingFromSubmitter) +
+                          " runs from this address wait to be played; send more once they have been",
+                      request);
+    }
+    if (figures.pendingInAll >= limits.mostPending) {
+        response.headers.emplace_back("Retry-After", "60");
+        return Refuse(response, 503, "too many runs wait to be played; send it again in a minute", request);
+    }
+    if (figures.replayBytesOfName + static_cast<int64_t>(replay.size()) > limits.mostReplayBytesPerName)
+        return Refuse(response, 403,
+                      "the name " + name + " holds " + std::to_string(figures.replayBytesOfName >> 10) +
+                          " KiB of replays, the most one name may",
+                      request);
     AddedRun added;
-    if (!AddRun(replay, name, version, Now(), added, error)) {
+    if (!AddRun(replay, name, version, key, Now(), added, error)) {
         Log(LogLevel::Error, "cannot store a run: " + error);
         response.headers.emplace_back("Retry-After", "30");
         return SendError(response, 503, "the board cannot store runs just now; send it again later");
@@ -276,6 +299,7 @@ void Route(const Request& request, Response& response) {
 }  // namespace
 
 bool RunBoardHttp(const HttpSettings& settings, std::string& error) {
+    limits = settings;
     submitLimit.perMinute = settings.submitsPerMinute;
     readLimit.perMinute = settings.readsPerMinute;
     return RunHttpServer(settings.server, Route, error);

@@ -9,6 +9,9 @@ struct HttpSettings {
     HttpServerSettings server;
     int submitsPerMinute = 20;   // per client address; 0: no limit
     int readsPerMinute = 1200;   // per client address; 0: no limit
+    int mostPendingPerAddress = 10;  // runs from one address waiting to be played
+    int mostPending = 1000;          // runs waiting in all
+    int64_t mostReplayBytesPerName = 16 << 20;
 };
 
 // Serves until StopBoardHttp(); false with `error` when it cannot listen.

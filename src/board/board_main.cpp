@@ -45,6 +45,10 @@ const char* const kUsage =
     "                       three tries it waits for the server's next start (default 10)\n"
     "  --submit-rate N      submissions a minute from one address (default 20; 0: no limit)\n"
     "  --read-rate N        other requests a minute from one address (default 1200; 0: no limit)\n"
+    "  --pending-per-address N\n"
+    "                       runs from one address waiting to be played (default 10; more: 429)\n"
+    "  --pending N          runs waiting to be played in all (default 1000; more: 503)\n"
+    "  --kib-per-name N     replay bytes kept under one name, in KiB (default 16384; more: 403)\n"
     "  --trusted-proxy ADDR[,ADDR]...\n"
     "                       reverse proxies whose X-Forwarded-For header names the player's\n"
     "                       address (only from these addresses is it believed)\n"
@@ -125,6 +129,12 @@ int main(int argc, char** argv) {
             http.submitsPerMinute = WholeNumber(option, value, 0, 1000000);
         } else if (option == "--read-rate") {
             http.readsPerMinute = WholeNumber(option, value, 0, 100000000);
+        } else if (option == "--pending-per-address") {
+            http.mostPendingPerAddress = WholeNumber(option, value, 1, 1000000);
+        } else if (option == "--pending") {
+            http.mostPending = WholeNumber(option, value, 1, 100000000);
+        } else if (option == "--kib-per-name") {
+            http.mostReplayBytesPerName = static_cast<int64_t>(WholeNumber(option, value, 64, 100000000)) << 10;
         } else if (option == "--trusted-proxy") {
             std::string error;
             if (!ParseAddressList(value, http.server.trustedProxies, error)) BadCommandLine("--trusted-proxy: " + error);

@@ -67,12 +67,17 @@ uint64_t RunStoreChanges() { return changes.load(); }
 int RunStoreSchemaVersion() { return backend ? backend->schemaVersion() : 0; }
 
 bool AddRun(const std::string &replay, const std::string &name,
-            const std::string &version, int64_t now, AddedRun &added,
-            std::string &error) {
+            const std::string &version, const std::string &submitter,
+            int64_t now, AddedRun &added, std::string &error) {
   const bool stored = backend->addRun(ReplayDigest(replay), replay, name,
-                                      version, now, added, error);
+                                      version, submitter, now, added, error);
   ++changes;
   return stored;
+}
+
+bool ReadQueueFigures(const std::string &submitter, const std::string &name,
+                      QueueFigures &figures) {
+  return backend->queueFigures(submitter, name, figures);
 }
 
 bool AddRejectedRun(const std::string &name, const std::string &version,

@@ -46,8 +46,16 @@ struct AddedRun {
     bool existing = false;  // the same replay was submitted before: that run
 };
 // Stores a replay to be checked, or finds the run of an identical one.
-bool AddRun(const std::string& replay, const std::string& name, const std::string& version, int64_t now,
-            AddedRun& added, std::string& error);
+// `submitter` is the sender's address key (limits count runs by it).
+bool AddRun(const std::string& replay, const std::string& name, const std::string& version,
+            const std::string& submitter, int64_t now, AddedRun& added, std::string& error);
+// What the limits on new submissions look at.
+struct QueueFigures {
+    int64_t pendingFromSubmitter = 0;  // runs of this sender not yet played
+    int64_t pendingInAll = 0;
+    int64_t replayBytesOfName = 0;     // replays kept under this name
+};
+bool ReadQueueFigures(const std::string& submitter, const std::string& name, QueueFigures& figures);
 // Stores only a verdict: a run refused before it could be played.
 bool AddRejectedRun(const std::string& name, const std::string& version, const std::string& reason, int64_t now,
                     int64_t& id, std::string& error);

@@ -13,7 +13,9 @@ struct RunStoreBackend {
     void (*close)();
     int (*schemaVersion)();
     bool (*addRun)(const std::string& digest, const std::string& replay, const std::string& name,
-                   const std::string& version, int64_t now, AddedRun& added, std::string& error);
+                   const std::string& version, const std::string& submitter, int64_t now, AddedRun& added,
+                   std::string& error);
+    bool (*queueFigures)(const std::string& submitter, const std::string& name, QueueFigures& figures);
     bool (*addRejectedRun)(const std::string& name, const std::string& version, const std::string& reason, int64_t now,
                            int64_t& id, std::string& error);
     bool (*findRun)(int64_t id, RunRecord& run);

@@ -40,6 +40,10 @@ const char* const kMigrations[] = {
     // 3: which game a verified run plays, so that copies of it are one run.
     "ALTER TABLE runs ADD COLUMN game TEXT NOT NULL DEFAULT '';"
     "CREATE INDEX runs_by_game ON runs(game, status, id);",
+    // 4: who sent a run (the address key its limits count by), and runs by name.
+    "ALTER TABLE runs ADD COLUMN submitter TEXT NOT NULL DEFAULT '';"
+    "CREATE INDEX runs_by_submitter ON runs(submitter, status);"
+    "CREATE INDEX runs_by_name ON runs(name, status);",
 };
 // Taken while migrating, so that servers starting together migrate once.
 constexpr int64_t kMigrationLock = 0x7a6f72766174746f;  // "zorvatto"
@@ -170,13 +174,14 @@ int SchemaVersion() {
 }
 
 bool InsertRun(const std::string& digest, const std::string& replay, const std::string& name,
-               const std::string& version, int64_t now, AddedRun& added, std::string& error) {
+               const std::string& version, const std::string& submitter, int64_t now, AddedRun& added,
+               std::string& error) {
     error = WithConnection<pqxx::work>([&](auto& work) {
         // Two servers taking the same replay at once: the unique digest lets one insert win.
         const pqxx::result inserted = work.exec_params(
-            "INSERT INTO runs (digest, replay, name, version, status, submitted) VALUES ($1, $2, $3, $4, $5, $6) "
-            "ON CONFLICT (digest) WHERE digest <> '' DO NOTHING RETURNING id",
-            digest, pqxx::binarystring(replay), name, version, Status(RunStatus::Pending), now);
+            "INSERT INTO runs (digest, replay, name, version, status, submitted, submitter) "
+            "VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (digest) WHERE digest <> '' DO NOTHING RETURNING id",
+            digest, pqxx::binarystring(replay), name, version, Status(RunStatus::Pending), now, submitter);
         if (!inserted.empty()) {
             added = {inserted[0][0].template as<int64_t>(), false};
         } else {
@@ -233,6 +238,18 @@ std::vector<RunRecord> SelectBoard(int limit, int offset, int64_t since) {
     });
     if (!Succeeded("reading the board", failure)) runs.clear();
     return runs;
+}
+
+bool SelectQueueFigures(const std::string& submitter, const std::string& name, QueueFigures& figures) {
+    const std::string failure = WithConnection<pqxx::nontransaction>([&](auto& work) {
+        const pqxx::row row = work.exec_params1(
+            "SELECT (SELECT COUNT(*) FROM runs WHERE submitter = $1 AND status IN ($3, $4)),"
+            " (SELECT COUNT(*) FROM runs WHERE status IN ($3, $4)),"
+            " (SELECT COALESCE(SUM(octet_length(replay)), 0) FROM runs WHERE name = $2)",
+            submitter, name, Status(RunStatus::Pending), Status(RunStatus::Checking));
+        figures = {row[0].template as<int64_t>(), row[1].template as<int64_t>(), row[2].template as<int64_t>()};
+    });
+    return Succeeded("counting the queue", failure);
 }
 
 int64_t CountVerified() {
@@ -325,7 +342,7 @@ void MarkRejected(int64_t id, const std::string& reason, int64_t now) {
 
 const RunStoreBackend& PostgresRunStore() {
     static const RunStoreBackend functions = {
-        Open,         Close,       SchemaVersion, InsertRun, InsertRejectedRun, SelectRun,
+        Open,         Close,       SchemaVersion, InsertRun, SelectQueueFigures, InsertRejectedRun, SelectRun,
         SelectReplay, SelectBoard, CountVerified, ClaimRun,  Requeue,           MarkVerified, MarkRejected};
     return functions;
 }

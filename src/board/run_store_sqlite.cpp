@@ -47,6 +47,10 @@ const char* const kMigrations[] = {
     // 3: which game a verified run plays, so that copies of it are one run.
     "ALTER TABLE runs ADD COLUMN game TEXT NOT NULL DEFAULT '';"
     "CREATE INDEX runs_by_game ON runs(game, status, id);",
+    // 4: who sent a run (the address key its limits count by), and runs by name.
+    "ALTER TABLE runs ADD COLUMN submitter TEXT NOT NULL DEFAULT '';"
+    "CREATE INDEX runs_by_submitter ON runs(submitter, status);"
+    "CREATE INDEX runs_by_name ON runs(name, status);",
 };
 
 // A prepared statement, finalised when it goes out of scope.
@@ -216,7 +220,8 @@ int LockedSchemaVersion() {
 }
 
 bool InsertRun(const std::string& digest, const std::string& replay, const std::string& name,
-               const std::string& version, int64_t now, AddedRun& added, std::string& error) {
+               const std::string& version, const std::string& submitter, int64_t now, AddedRun& added,
+               std::string& error) {
     std::lock_guard<std::mutex> hold(storeLock);
     Statement same("SELECT id FROM runs WHERE digest = ?1 ORDER BY id LIMIT 1");
     if (same.Bind(1, digest).Row()) {
@@ -225,9 +230,9 @@ bool InsertRun(const std::string& digest, const std::string& replay, const std::
     }
     Statement insert(
         "INSERT INTO runs (digest, replay, name, version, status, "
-        "submitted) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+        "submitted, submitter) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     insert.Bind(1, digest).BindBlob(2, replay).Bind(3, name).Bind(4, version);
-    insert.Bind(5, static_cast<int64_t>(RunStatus::Pending)).Bind(6, now);
+    insert.Bind(5, static_cast<int64_t>(RunStatus::Pending)).Bind(6, now).Bind(7, submitter);
     if (!insert.Done()) {
         error = sqlite3_errmsg(db);
         return false;
@@ -282,6 +287,20 @@ std::vector<RunRecord> SelectBoard(int limit, int offset, int64_t since) {
     std::vector<RunRecord> runs;
     while (board.Row()) runs.push_back(ReadRecord(board));
     return runs;
+}
+
+bool SelectQueueFigures(const std::string& submitter, const std::string& name, QueueFigures& figures) {
+    Reader reader;
+    Statement counts(
+        "SELECT (SELECT COUNT(*) FROM runs WHERE submitter = ?1 AND status IN (?3, ?4)),"
+        " (SELECT COUNT(*) FROM runs WHERE status IN (?3, ?4)),"
+        " (SELECT COALESCE(SUM(LENGTH(replay)), 0) FROM runs WHERE name = ?2)",
+        reader.connection);
+    counts.Bind(1, submitter).Bind(2, name);
+    counts.Bind(3, static_cast<int64_t>(RunStatus::Pending)).Bind(4, static_cast<int64_t>(RunStatus::Checking));
+    if (!counts.Row()) return false;
+    figures = {counts.Int(0), counts.Int(1), counts.Int(2)};
+    return true;
 }
 
 int64_t CountVerified() {
@@ -360,7 +379,7 @@ void MarkRejected(int64_t id, const std::string& reason, int64_t now) {
 
 const RunStoreBackend& SqliteRunStore() {
     static const RunStoreBackend functions = {
-        Open,         Close,       LockedSchemaVersion, InsertRun, InsertRejectedRun, SelectRun,
+        Open,         Close,       LockedSchemaVersion, InsertRun, SelectQueueFigures, InsertRejectedRun, SelectRun,
         SelectReplay, SelectBoard, CountVerified,       ClaimRun,  Requeue,           MarkVerified, MarkRejected};
     return functions;
 }
