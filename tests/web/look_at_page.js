@@ -156,16 +156,23 @@ async function takeNextBuild(context, url, nextDir, sentLog, report) {
   const server = spawn('python3', [path.join(__dirname, 'serve.py'), nextDir, new URL(url).port, sentLog],
                        { stdio: 'ignore' });
   try {
-    const page = await context.newPage();
-    for (let tries = 0; ; ++tries) {
+    // The page opens from the offline cache whether or not the new server is
+    // up yet, and looks for a new version only as it opens: wait until the
+    // server answers (a busy machine can take seconds to start it).
+    const started = Date.now();
+    for (let answer = 'nothing'; ; ) {
       try {
-        await page.goto(url, { waitUntil: 'load' });
-        break;
+        const reply = await fetch(url, { cache: 'no-store' });
+        if (reply.ok) break;
+        answer = `status ${reply.status}`;
       } catch (error) {
-        if (tries > 600) throw error;
-        await new Promise((resolve) => setTimeout(resolve, 100));
+        answer = error.message;
       }
+      if (Date.now() - started > patience) throw new Error(`the later build's server never answered (${answer})`);
+      await new Promise((resolve) => setTimeout(resolve, 100));
     }
+    const page = await context.newPage();
+    await page.goto(url, { waitUntil: 'load' });
     await page.click('#cover');
     await page.waitForFunction(() => /new version is ready/.test(document.getElementById('notice').textContent),
                                null, { timeout: patience });
