@@ -71,6 +71,8 @@ for pair in "hang:$hang_id" "die:$die_id" "own-files:$own_id"; do
   check "... after three tries, each in the log" \
     test "$(grep -c "run $id could not be checked" "$WORK/board.log")" = 3
 done
+check "every new game a worker starts is in the log" \
+  test "$(grep -c "worker 0 started a game" "$WORK/board.log")" -ge 4
 gone() { ! kill -0 "$(cat "$WORK/hang.pid")" 2>/dev/null; }
 check "what a hanging game started is stopped with it" wait_for 30 gone
 check "no run's reason names a path of the server's" bash -c "! curl -s '$URL/api/v1/runs/$damaged_id' | grep -q '$WORK'"

@@ -84,8 +84,12 @@ Outcome Play(const std::string& replay, const fs::path& folder, ProgramSession& 
         if (!out) return {Outcome::ServerFault, {}, "cannot write " + replayPath.string()};
     }
     std::string error;
-    if (!IsProgramSessionRunning(game) && !StartProgramSession(settings.gameProgram, SessionArguments(folder), game, error))
-        return {Outcome::ServerFault, {}, "cannot start the game: " + error};
+    if (!IsProgramSessionRunning(game)) {
+        if (!StartProgramSession(settings.gameProgram, SessionArguments(folder), game, error))
+            return {Outcome::ServerFault, {}, "cannot start the game: " + error};
+        if (index >= 0) Log(LogLevel::Info, "worker " + std::to_string(index) + " started a game (pid " +
+                                                std::to_string(game.pid) + ")");
+    }
     if (index >= 0) {
         // Registered under the lock a stop takes to interrupt the games: a
         // stop either finds this game or is seen here.
