@@ -14,7 +14,7 @@ PACKAGES=(
   desktop-file-utils appstream lintian dpkg-dev debhelper devscripts man-db groff-base
   emscripten chromium brotli
   libboost-dev nlohmann-json3-dev libsqlite3-dev libssl-dev libpqxx-dev postgresql curl
-  libcurl4-openssl-dev
+  libcurl4-openssl-dev nginx-light wrk
 )
 
 missing=()
