@@ -66,8 +66,9 @@ check "zorvatto-export holds the exporter and its manual page" \
   holds zorvatto-export usr/games/zorvatto-export usr/share/man/man6/zorvatto-export.6.gz
 check "zorvatto-submit holds the submitter and its manual page" \
   holds zorvatto-submit usr/games/zorvatto-submit usr/share/man/man6/zorvatto-submit.6.gz
-check "zorvatto-board holds the server, its manual page and the API's description" \
-  holds zorvatto-board usr/games/zorvatto-board usr/share/man/man6/zorvatto-board.6.gz usr/share/doc/zorvatto-board/board-api.md.gz
+check "zorvatto-board holds the server, its manual page, the API's description and the nginx site" \
+  holds zorvatto-board usr/games/zorvatto-board usr/share/man/man6/zorvatto-board.6.gz usr/share/doc/zorvatto-board/board-api.md.gz \
+  usr/share/doc/zorvatto-board/examples/zorvatto-board.nginx
 check "zorvatto-data holds the archives, the check file and the icons" \
   holds zorvatto-data usr/share/games/zorvatto/data/res/game.am usr/share/games/zorvatto/data/res/orvel.ovl \
     'usr/share/icons/hicolor/256x256/apps/.*\.png'
