@@ -136,7 +136,18 @@ done
 check "an unknown run is 404" test "$(curl -s -o /dev/null -w '%{http_code}' "$URL/api/v1/runs/999999")" = 404
 curl -s "$URL/" >"$WORK/page.html"
 check "the page lists every verified run with its Replay link" test "$(grep -c '>Replay</a>' "$WORK/page.html")" = 5
-check "... names escaped, no tag from a player" grep -q '<td>&lt;i&gt;&amp;&quot;x&quot;</td>' "$WORK/page.html"
+check "... names escaped, no tag from a player" grep -q '>&lt;i&gt;&amp;&quot;x&quot;</a></td>' "$WORK/page.html"
+check "... scores grouped in thousands" grep -q '<td class="n">1,321,676</td>' "$WORK/page.html"
+check "... and a short word on how to join" grep -q '<h2>How to join</h2>' "$WORK/page.html"
+curl -s "$URL/player/pilot%20game-over" >"$WORK/player.html"
+check "a player's page shows their runs, best and latest" \
+  test "$(grep -c '1,321,676' "$WORK/player.html")" = 2
+check "... and the page of a name with no runs says so" \
+  bash -c "curl -s '$URL/player/nobody' | grep -q 'No verified runs under this name'"
+for query in "page=0" "page=x"; do
+  check "the page refuses $query (400)" test "$(curl -s -o /dev/null -w '%{http_code}' "$URL/?$query")" = 400
+done
+check "a page past the last is 404" test "$(curl -s -o /dev/null -w '%{http_code}' "$URL/?page=2")" = 404
 check "... and none unescaped" bash -c "! grep -q '<i>' '$WORK/page.html'"
 
 # ---- several servers on one PostgreSQL database share the runs and the queue

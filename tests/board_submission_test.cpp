@@ -96,9 +96,20 @@ TEST(BoardPage, EscapesEverythingAPlayerWrites) {
     const std::string page = BoardPage({run}, 1, 1, true);
     EXPECT_EQ(page.find("<img"), std::string::npos);
     EXPECT_NE(page.find("&lt;img src=x onerror=1&gt;"), std::string::npos);
-    EXPECT_NE(page.find("5050160"), std::string::npos);
+    EXPECT_NE(page.find(">5,050,160<"), std::string::npos) << "scores are grouped in thousands";
+    EXPECT_NE(page.find("href=\"/player/%3Cimg%20src%3Dx%20onerror%3D1%3E\""), std::string::npos)
+        << "a player's page, the name encoded in its address";
     EXPECT_NE(page.find("2026-12-15 20:42"), std::string::npos);
     EXPECT_NE(page.find("href=\"/api/v1/runs/7/replay\""), std::string::npos);
     EXPECT_NE(page.find("href=\"/play/?run=7\">Watch</a>"), std::string::npos);
     EXPECT_EQ(BoardPage({run}, 1, 1, false).find("Watch"), std::string::npos) << "no browser version, no Watch link";
+    const std::string player = PlayerPage(run.name, {run}, {run}, false);
+    EXPECT_EQ(player.find("<img"), std::string::npos);
+    EXPECT_NE(player.find("<h1>&lt;img src=x onerror=1&gt;</h1>"), std::string::npos);
+}
+
+TEST(BoardPage, NumbersAreGroupedInThousands) {
+    const std::pair<uint64_t, const char*> cases[] = {
+        {0, "0"}, {999, "999"}, {1000, "1,000"}, {5050160, "5,050,160"}, {4294967295u, "4,294,967,295"}};
+    for (const auto& [value, text] : cases) EXPECT_EQ(GroupedNumber(value), text);
 }

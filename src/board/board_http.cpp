@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -242,9 +243,43 @@ void GetBoard(const Request& request, Response& response) {
     SendJson(response, 200, json{{"runs", runs}, {"verified", VerifiedRunCount()}});
 }
 
-void GetPage(const Request&, Response& response) {
+constexpr int kRunsPerPage = 50;
+
+void GetPage(const Request& request, Response& response) {
+    int64_t page = 1;
+    if (!QueryNumber(request, "page", 1, 100000, page)) return SendError(response, 400, "page is a number from 1");
+    const int64_t verified = VerifiedRunCount();
+    const int pageCount = static_cast<int>(std::max<int64_t>(1, (verified + kRunsPerPage - 1) / kRunsPerPage));
+    if (page > pageCount) return SendError(response, 404, "the board has " + std::to_string(pageCount) + " pages");
+    const int first = static_cast<int>(page - 1) * kRunsPerPage;
     response.contentType = "text/html; charset=utf-8";
-    response.body = BoardPage(BoardRuns(100, 0, 0), 1, VerifiedRunCount(), HaveWebFiles());
+    response.body = BoardPage(BoardRuns(kRunsPerPage, first, 0), first + 1, verified, HaveWebFiles(),
+                              static_cast<int>(page), pageCount);
+}
+
+// "%41ce" -> "Ace"; false for a broken escape.
+bool PathDecoded(const std::string& text, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(text[i + 2])))
+            return false;
+        out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+    }
+    return true;
+}
+
+void GetPlayer(const Request& request, Response& response) {
+    std::string raw, name, error;
+    if (!PathDecoded(request.path.substr(8), raw) || !CleanPlayerName(raw, name, error) || name != raw)
+        return SendError(response, 404, "no such player");
+    response.contentType = "text/html; charset=utf-8";
+    response.body = PlayerPage(name, PlayerRuns(name, false, 20), PlayerRuns(name, true, 20), HaveWebFiles());
 }
 
 // /play/NAME: one of the browser build's files, looked up by name in memory.
@@ -286,7 +321,8 @@ void Route(const Request& request, Response& response) {
     if (RunId(path, "/api/v1/runs/", "", id)) return GetRun(id, response);
     if (path == "/api/v1/board") return CachedAnswer("board?" + request.query, response, GetBoard, request);
     if (path == "/api/v1") return SendJson(response, 200, json{{"api", 1}, {"game_version", kGameVersion}});
-    if (path == "/") return CachedAnswer("/", response, GetPage, request);
+    if (path == "/") return CachedAnswer("/?" + request.query, response, GetPage, request);
+    if (path.rfind("/player/", 0) == 0) return CachedAnswer(path, response, GetPlayer, request);
     if (path.rfind("/play/", 0) == 0) {
         const std::string name = path.substr(6);
         if (name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-") ==

@@ -12,7 +12,16 @@
 std::string EscapeHtml(const std::string& text);
 // The whole page; `firstRank` is the rank of runs[0]. With `watchable`, each run
 // also has a Watch link that plays it in the browser version (/play/?run=ID).
-std::string BoardPage(const std::vector<RunRecord>& runs, int firstRank, int64_t verifiedCount, bool watchable);
+// `page` (from 1) of `pageCount` pages: links to the pages either side.
+std::string BoardPage(const std::vector<RunRecord>& runs, int firstRank, int64_t verifiedCount, bool watchable,
+                      int page = 1, int pageCount = 1);
+// A player's page: their best runs and their latest.
+std::string PlayerPage(const std::string& name, const std::vector<RunRecord>& best,
+                       const std::vector<RunRecord>& latest, bool watchable);
+// 5050160 -> "5,050,160".
+std::string GroupedNumber(uint64_t value);
+// `text` safe in a URL's path: anything but letters, digits and -._~ as %XX.
+std::string PathEncoded(const std::string& text);
 // How a verified game ended, in the page's words: "game over", "cleared" ...
 const char* EndingWords(const std::string& ending);
 // Seconds since 1970 as UTC text in a strftime `format`.

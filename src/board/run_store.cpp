@@ -101,6 +101,11 @@ std::vector<RunRecord> BoardRuns(int limit, int offset, int64_t since) {
 
 int64_t VerifiedRunCount() { return backend->verifiedRunCount(); }
 
+std::vector<RunRecord> PlayerRuns(const std::string &name, bool latestFirst,
+                                  int limit) {
+  return backend->playerRuns(name, latestFirst, limit);
+}
+
 bool ClaimPendingRun(int64_t &id, int &tries, std::string &replay) {
   return backend->claimPendingRun(Now(), id, tries, replay);
 }

@@ -65,6 +65,8 @@ bool ReadRunReplay(int64_t id, std::string& replay);
 // Verified runs, best score first (earlier first among equal scores), submitted at or after `since`.
 std::vector<RunRecord> BoardRuns(int limit, int offset, int64_t since);
 int64_t VerifiedRunCount();
+// One player's verified runs: best first, or latest first.
+std::vector<RunRecord> PlayerRuns(const std::string& name, bool latestFirst, int limit);
 // A claim older than this is taken to belong to a server that stopped.
 constexpr int64_t kClaimLeaseSeconds = 300;
 // Takes the oldest pending run due for checking, with the tries the server

@@ -22,6 +22,7 @@ struct RunStoreBackend {
     bool (*readRunReplay)(int64_t id, std::string& replay);
     std::vector<RunRecord> (*boardRuns)(int limit, int offset, int64_t since);
     int64_t (*verifiedRunCount)();
+    std::vector<RunRecord> (*playerRuns)(const std::string& name, bool latestFirst, int limit);
     bool (*claimPendingRun)(int64_t now, int64_t& id, int& tries, std::string& replay);
     int (*requeueRun)(int64_t id, int64_t retryAt, bool countTry);
     StoredVerdict (*storeVerified)(int64_t id, const ReplayVerdict& verdict, int64_t now);

@@ -252,6 +252,19 @@ bool SelectQueueFigures(const std::string& submitter, const std::string& name, Q
     return Succeeded("counting the queue", failure);
 }
 
+std::vector<RunRecord> SelectPlayerRuns(const std::string& name, bool latestFirst, int limit) {
+    std::vector<RunRecord> found;
+    const std::string failure = WithConnection<pqxx::nontransaction>([&](auto& work) {
+        const pqxx::result rows = work.exec_params(
+            std::string("SELECT ") + kRunRecordColumns + " FROM runs WHERE name = $1 AND status = $2 ORDER BY " +
+                (latestFirst ? "id DESC" : "score DESC, id") + " LIMIT $3",
+            name, Status(RunStatus::Verified), limit);
+        for (const auto& row : rows) found.push_back(ReadRecord(row));
+    });
+    Succeeded("reading a player's runs", failure);
+    return found;
+}
+
 int64_t CountVerified() {
     int64_t count = 0;
     const std::string failure = WithConnection<pqxx::nontransaction>([&](auto& work) {
@@ -343,6 +356,6 @@ void MarkRejected(int64_t id, const std::string& reason, int64_t now) {
 const RunStoreBackend& PostgresRunStore() {
     static const RunStoreBackend functions = {
         Open,         Close,       SchemaVersion, InsertRun, SelectQueueFigures, InsertRejectedRun, SelectRun,
-        SelectReplay, SelectBoard, CountVerified, ClaimRun,  Requeue,           MarkVerified, MarkRejected};
+        SelectReplay, SelectBoard, CountVerified, SelectPlayerRuns, ClaimRun,  Requeue,           MarkVerified, MarkRejected};
     return functions;
 }

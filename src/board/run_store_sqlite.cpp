@@ -303,6 +303,18 @@ bool SelectQueueFigures(const std::string& submitter, const std::string& name, Q
     return true;
 }
 
+std::vector<RunRecord> SelectPlayerRuns(const std::string& name, bool latestFirst, int limit) {
+    Reader reader;
+    Statement runs((std::string("SELECT ") + kRunRecordColumns + " FROM runs WHERE name = ?1 AND status = ?2 ORDER BY " +
+                    (latestFirst ? "id DESC" : "score DESC, id") + " LIMIT ?3")
+                       .c_str(),
+                   reader.connection);
+    runs.Bind(1, name).Bind(2, static_cast<int64_t>(RunStatus::Verified)).Bind(3, limit);
+    std::vector<RunRecord> found;
+    while (runs.Row()) found.push_back(ReadRecord(runs));
+    return found;
+}
+
 int64_t CountVerified() {
     Reader reader;
     Statement count("SELECT COUNT(*) FROM runs WHERE status = ?1", reader.connection);
@@ -380,6 +392,6 @@ void MarkRejected(int64_t id, const std::string& reason, int64_t now) {
 const RunStoreBackend& SqliteRunStore() {
     static const RunStoreBackend functions = {
         Open,         Close,       LockedSchemaVersion, InsertRun, SelectQueueFigures, InsertRejectedRun, SelectRun,
-        SelectReplay, SelectBoard, CountVerified,       ClaimRun,  Requeue,           MarkVerified, MarkRejected};
+        SelectReplay, SelectBoard, CountVerified, SelectPlayerRuns, ClaimRun,  Requeue,           MarkVerified, MarkRejected};
     return functions;
 }
