@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # board_abuse.sh -- the leaderboard as an attacker, an operator and a proxy use
 # it, on loopback: a crowd of slow and idle connections from many addresses
-# (and from the player's own) never keeps a normal reader out; limits count the
-# player's address behind a trusted proxy and ignore the header from anyone
-# else, an IPv6 player by its /64; a version that is no version is a 400 with
-# nothing stored; an oversized header is refused; every request and verdict is
-# logged; runs waiting from one address and in all, and replay bytes under
-# one name, are bounded (429, 503, 403; nothing stored); a copy of a run (re-wrapped, padded, with records past the end) is
-# rejected as "already on the board as NAME"; a database password never shows; the work folder is a new random one,
-# gone at exit; SIGTERM with a crowd connected and a replay being played
-# exits within 5 s, and the run is played after the restart.
+# (and from the reader's own) never keeps a normal reader out; a version that
+# is no version is a 400 with nothing stored; an oversized header is refused;
+# every request, refusal and verdict is logged; copies of a run (re-wrapped,
+# padded, with records past the end) are rejected as "already on the board as
+# NAME"; the work folder is a new random one, gone at exit, and those of boards
+# that ended are removed at start; limits count the player's address behind a
+# trusted proxy and ignore the header from anyone else, an IPv6 player by its
+# /64; a database password never shows; runs waiting from one address and in
+# all, and replay bytes under one name, are bounded (429, 503, 403; nothing
+# stored); SIGTERM with a crowd connected and a replay being played exits
+# within 5 s, and the run is played after the restart.
 # Usage: board_abuse.sh BUILD_DIR
 set -uo pipefail
 BUILD=$(cd "$1" && pwd)
@@ -26,6 +28,12 @@ GOLDEN="$HERE/golden"
 json() { python3 -c "import json,sys; d=json.load(open(sys.argv[1])); print(eval(sys.argv[2]))" "$1" "$2"; }
 stop_board() { kill -TERM "$SERVER_PID" && wait "$SERVER_PID"; local status=$?; SERVER_PID=""; return $status; }
 
+# ---- work folders left by boards that ended without removing theirs go at start
+stale=$(mktemp -d /tmp/zorvatto-board-XXXXXX) live=$(mktemp -d /tmp/zorvatto-board-XXXXXX)
+true & dead_pid=$!
+wait "$dead_pid"
+echo "$dead_pid" >"$stale/owner"
+echo $$ >"$live/owner"
 # ---- a crowd of slow and idle connections
 start_board "$BUILD" "$WORK" --connections-per-address 64 || { echo "FAIL: the server does not start"; exit 1; }
 crowd() {  # crowd NAME ARGS...: the normal client's figures in $WORK/NAME.json
@@ -33,6 +41,9 @@ crowd() {  # crowd NAME ARGS...: the normal client's figures in $WORK/NAME.json
   shift
   python3 "$HERE/board/slow_clients.py" "$URL" --bound 60 "$@" >"$WORK/$name.json"
 }
+check "a work folder whose board has ended is removed at start" test ! -e "$stale"
+check "... one whose board still runs is left alone" test -e "$live/owner"
+rm -rf "$live"
 check "300 slow and 100 idle connections from 40 addresses: every board read answered" \
   crowd spread --slow 300 --idle 100 --addresses 40 --seconds 15
 echo "   $(cat "$WORK/spread.json")"

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -82,6 +83,25 @@ int WholeNumber(const std::string& option, const std::string& text, int low, int
     if (value < low || value > high)
         BadCommandLine(option + " wants " + std::to_string(low) + " to " + std::to_string(high) + ", not " + text);
     return value;
+}
+
+// Work folders of boards that ended without removing theirs (killed, or the
+// machine stopped): each names its owner in "owner"; one whose owner is gone goes.
+void RemoveStaleWorkFolders() {
+    std::error_code failed;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(failed);
+    if (failed) return;
+    for (const auto& entry : std::filesystem::directory_iterator(temporary, failed)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("zorvatto-board-", 0) != 0 || name.size() != 21 || !entry.is_directory(failed)) continue;
+        std::ifstream ownerFile(entry.path() / "owner");
+        int owner = 0;
+        if (!(ownerFile >> owner) || ProcessRunning(owner)) continue;
+        std::error_code ignored;
+        std::filesystem::remove_all(entry.path(), ignored);
+        Log(LogLevel::Info, "removed the work folder " + entry.path().string() + " of a board that ended (pid " +
+                                std::to_string(owner) + ")");
+    }
 }
 
 }  // namespace
@@ -164,7 +184,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zorvatto-board: %s\n", error.c_str());
         return 1;
     }
+    RemoveStaleWorkFolders();
     verify.workFolder = MakeTemporaryFolder("zorvatto-board", error);
+    if (!verify.workFolder.empty()) std::ofstream(std::filesystem::path(verify.workFolder) / "owner") << ProcessNumber();
     // A server that cannot play replays would blame every player for it: it does not start.
     if (verify.workFolder.empty() || !CheckVerifying(verify, error) || !StartVerifiers(verify, error)) {
         std::error_code ignored;

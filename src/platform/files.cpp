@@ -2,6 +2,7 @@
 #include "platform/files.h"
 
 #include <pwd.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,6 +108,11 @@ std::string CommandOutput(const char* command) {
 }
 
 int ProcessNumber() { return static_cast<int>(getpid()); }
+
+bool ProcessRunning(int pid) {
+    if (pid <= 0) return false;
+    return kill(pid, 0) == 0 || errno != ESRCH;
+}
 
 std::string RunningProgramPath() {
     std::error_code error;

@@ -38,5 +38,7 @@ std::string AccountHomeFolder();
 std::string CommandOutput(const char* command);
 // This process's number (its pid).
 int ProcessNumber();
+// A process with that number runs (or cannot be told about: counted as running).
+bool ProcessRunning(int pid);
 // The running program's own file; empty when the system does not say.
 std::string RunningProgramPath();
