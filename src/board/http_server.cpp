@@ -18,6 +18,7 @@
 
 #include "board/board_log.h"
 #include "board/client_address.h"
+#include "board/header_text.h"
 
 namespace beast = boost::beast;
 namespace http = beast::http;
@@ -229,8 +230,7 @@ HttpRequest ReadRequest(http::request<http::string_body>& message, const Connect
     if (mark != std::string::npos) request.query = request.target.substr(mark + 1);
     std::string forwardedFor;
     for (const auto& field : message) {
-        std::string name(field.name_string());
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::string name = Lowered(std::string(field.name_string()));
         if (name == "x-forwarded-for") forwardedFor += (forwardedFor.empty() ? "" : ",") + std::string(field.value());
         request.headers.emplace_back(std::move(name), std::string(field.value()));
     }

@@ -2,21 +2,11 @@
 // only Content-Disposition's name counts.
 #include "board/multipart.h"
 
-#include <cctype>
 #include <vector>
 
+#include "board/header_text.h"
+
 namespace {
-
-std::string Lowered(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 // "form-data; name=\"replay\"; filename=\"a;b.am\"" -> its parameters, names in
 // lower case, quotes taken off (a quoted ';' stays in its value).

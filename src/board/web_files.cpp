@@ -9,6 +9,7 @@
 #include <sstream>
 #include <zlib.h>
 
+#include "board/header_text.h"
 #include "board/submission.h"
 
 namespace fs = std::filesystem;
@@ -47,17 +48,6 @@ bool ReadWhole(const fs::path& path, std::string& bytes) {
     if (!in) return false;
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
-}
-
-std::string Lowered(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 // The page and its scripts compressed once at start, for browsers that take gzip.
